@@ -1,0 +1,30 @@
+# Two entry points for users: `make run` and `make test`.
+.PHONY: run test build test-release test-sanitize demo bench clean
+
+PYTHON ?= python3
+DEMO   := examples/demo
+
+build:
+	cmake --preset release
+	cmake --build --preset release
+
+# Build in release mode and run the program in the demo model folder,
+# generating that folder first (deterministically) when it is missing.
+run: build
+	@test -f $(DEMO)/rchcontrol.txt || $(PYTHON) examples/generate_dataset.py --preset demo --out $(DEMO)
+	cd $(DEMO) && ../../build/release/app/zelkrchtest1
+
+test: test-release test-sanitize
+
+test-release:
+	cmake --preset release
+	cmake --build --preset release
+	ctest --preset release
+
+test-sanitize:
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+clean:
+	rm -rf build $(DEMO)

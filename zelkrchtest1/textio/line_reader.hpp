@@ -1,0 +1,43 @@
+// Sequential reading of a text file line by line. Lines may end with LF,
+// CR LF or a lone CR; the line end is not part of the line.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelkrchtest1::textio {
+
+class LineReader {
+ public:
+  /// Opens `path` for reading. `opened()` tells whether that worked; a file
+  /// that could not be opened reads as an empty file.
+  explicit LineReader(const std::filesystem::path& path);
+  /// Reads from text held in memory (tests, fuzzing).
+  static LineReader from_text(std::string text);
+  ~LineReader();
+  LineReader(LineReader&&) noexcept;
+  LineReader& operator=(LineReader&&) noexcept;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  [[nodiscard]] bool opened() const noexcept;
+  /// The next line, valid until the next call; false at end of file.
+  bool next_line(std::string_view& line);
+  /// Number of the line last returned by next_line (1-based; 0 before the first).
+  [[nodiscard]] long line_number() const noexcept;
+  void close();
+
+ private:
+  LineReader() = default;
+  bool refill();
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+  bool opened_ = false;
+  long line_number_ = 0;
+};
+
+}  // namespace zelkrchtest1::textio

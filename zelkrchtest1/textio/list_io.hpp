@@ -1,0 +1,56 @@
+// Free-format (list-directed) writes and reads.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/line_reader.hpp"
+#include "zelkrchtest1/textio/read_status.hpp"
+
+namespace zelkrchtest1::textio {
+
+/// One free-format console line (leading blank, separators as specified),
+/// without the line end.
+std::string list_write(std::span<const Item> items);
+std::string list_write(std::initializer_list<Item> items);
+
+/// One free-format read statement. It begins at the start of a new line and
+/// takes values item by item, so the caller may compute where an item goes
+/// from the items read before it (a record's row and column select the array
+/// element of its value). Null values, values after a slash and the items of
+/// a failed read leave their targets unchanged. The remainder of the last
+/// line used is discarded by finish() (or the destructor).
+class ListRead {
+ public:
+  explicit ListRead(LineReader& in);
+  ~ListRead();
+  ListRead(const ListRead&) = delete;
+  ListRead& operator=(const ListRead&) = delete;
+
+  /// Reads the next item. After a failure further calls return the same
+  /// failure and change nothing.
+  ReadStatus read(std::int32_t& target);
+  ReadStatus read(float& target);
+  /// Ends the statement: the rest of the current line is discarded.
+  void finish();
+
+ private:
+  // Implementation state (the current line, position, pending repeat count,
+  // whether a slash was seen, the item counter, the first failure).
+  LineReader* in_;
+  std::string_view line_;
+  std::size_t pos_ = 0;
+  bool have_line_ = false;
+  bool slash_ = false;
+  bool finished_ = false;
+  int item_ = 0;
+  int repeat_left_ = 0;
+  bool repeat_null_ = false;
+  std::string_view repeat_value_;
+  ReadStatus failure_;
+};
+
+}  // namespace zelkrchtest1::textio
