@@ -1,0 +1,36 @@
+// The error estimate shared by the Gauss-Kronrod rules and the nested rules
+// of qng.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "quadrature/constants.hpp"
+#include "quadrature/single.hpp"
+
+namespace quadrature::detail {
+
+/// Turns the raw difference `abserr` = |higher rule - lower rule| into the
+/// reported estimate.
+///
+/// The raw difference of two embedded rules is typically far larger than the
+/// true error of the higher rule, whose error decays much faster; scaling by
+/// (200 * abserr / resasc)^1.5 relative to the spread `resasc` of the
+/// integrand (its L1 distance from its mean) reflects that, and the estimate
+/// never exceeds `resasc` (it equals it exactly when the raw difference is
+/// at least resasc / 200: the adaptive integrators recognise such a
+/// saturated estimate by that equality). Below 50 * epmach * `resabs` no
+/// estimate can be trusted, since that much roundoff is in the sum itself.
+inline float scale_error(float abserr, float resabs, float resasc) {
+  if (resasc != 0.0f && abserr != 0.0f) {
+    const float t = single(200.0 * wide(abserr) / wide(resasc));
+    const float p = std::pow(t, 1.5f);
+    abserr = single(wide(resasc) * wide(std::min(1.0f, p)));
+  }
+  if (resabs > roundoff_floor_threshold) {
+    abserr = std::max(single(wide(roundoff_floor) * wide(resabs)), abserr);
+  }
+  return abserr;
+}
+
+}  // namespace quadrature::detail
