@@ -43,8 +43,8 @@ void format_record(const Format& format, std::span<const Item> items, std::strin
 // Field writers: each writes exactly w characters at `out` and returns out + w.
 // They are the building blocks of format_record and of the hot output loops.
 char* put_integer(char* out, int w, int m, std::int32_t value) noexcept;  // Iw, Iw.m (m < 0: none)
-char* put_fixed(char* out, int w, int d, float value) noexcept;          // Fw.d
-char* put_general(char* out, int w, int d, float value) noexcept;        // Gw.d
+char* put_fixed(char* out, int w, int d, float value) noexcept;           // Fw.d
+char* put_general(char* out, int w, int d, float value) noexcept;         // Gw.d
 
 /// One target of a fixed-column read.
 struct TextTarget {
@@ -55,7 +55,8 @@ using Target = std::variant<std::int32_t*, float*, TextTarget>;
 
 /// Reads one line into the targets. On failure the failing target and the
 /// ones after it are left unchanged.
-ReadStatus parse_record(const Format& format, std::string_view line, std::span<const Target> targets);
+ReadStatus parse_record(const Format& format, std::string_view line,
+                        std::span<const Target> targets);
 
 // Field readers for the fixed-column codes (the field text is exactly the w
 // characters taken from the line, blank-padded when the line ended earlier).

@@ -14,6 +14,9 @@ class LineReader {
   /// Opens `path` for reading. `opened()` tells whether that worked; a file
   /// that could not be opened reads as an empty file.
   explicit LineReader(const std::filesystem::path& path);
+  /// As above with a read buffer of `buffer_size` bytes (at least 1); the
+  /// buffer grows when a line is longer. Small sizes exercise the refills.
+  LineReader(const std::filesystem::path& path, std::size_t buffer_size);
   /// Reads from text held in memory (tests, fuzzing).
   static LineReader from_text(std::string text);
   ~LineReader();
@@ -31,10 +34,18 @@ class LineReader {
 
  private:
   LineReader() = default;
+  /// Keeps the unread bytes and appends more from the file; false when the
+  /// file has no more.
   bool refill();
+  /// Position of the first CR or LF in [from, end_), or end_.
+  std::size_t find_line_end(std::size_t from) noexcept;
   std::FILE* file_ = nullptr;
   std::string buffer_;
   std::size_t begin_ = 0, end_ = 0;
+  // Position of the next LF at or after the last search start, or end_ when
+  // there is none in the buffer; npos when unknown. Lets files with lone CR
+  // line ends avoid a rescan for LF on every line.
+  std::size_t next_lf_ = std::string::npos;
   bool eof_ = false;
   bool opened_ = false;
   long line_number_ = 0;

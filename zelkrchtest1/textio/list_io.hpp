@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,16 +39,23 @@ class ListRead {
   void finish();
 
  private:
-  // Implementation state (the current line, position, pending repeat count,
-  // whether a slash was seen, the item counter, the first failure).
+  // Finds the value for the next item: `token` is its text, or `null` is
+  // set for a null value, a value after a slash, or a finished read.
+  ReadStatus next_value(std::string_view& token, bool& null);
+  ReadStatus fail(ReadError error);
+
   LineReader* in_;
-  std::string_view line_;
+  std::string_view line_;  // the current line, valid while have_line_
   std::size_t pos_ = 0;
   bool have_line_ = false;
+  bool used_a_line_ = false;
+  // A value was taken and the comma that may follow it (on this line or a
+  // later one) is still part of its separator, not a null value.
+  bool separator_pending_ = false;
   bool slash_ = false;
   bool finished_ = false;
   int item_ = 0;
-  int repeat_left_ = 0;
+  int repeat_left_ = 0;  // copies of an r*v or r* still to hand out
   bool repeat_null_ = false;
   std::string_view repeat_value_;
   ReadStatus failure_;

@@ -25,7 +25,10 @@ class TextFileWriter {
   void append(std::string_view text);
   /// Ends the current line with CR LF.
   void end_line();
-  void write_line(std::string_view text) { append(text); end_line(); }
+  void write_line(std::string_view text) {
+    append(text);
+    end_line();
+  }
   /// False once any write has failed.
   [[nodiscard]] bool good() const noexcept { return good_; }
   /// Flushes and closes; false if anything failed since open().

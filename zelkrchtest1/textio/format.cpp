@@ -1,0 +1,769 @@
+// Field editing of fixed-column records.
+//
+// Every digit comes from std::to_chars on the exact binary value (correctly
+// rounded, ties to even) and every number read goes through std::from_chars;
+// the code here only places signs, points, blanks and exponents around those
+// digits, the way Fortran's I, F, G and A edit descriptors lay out a field.
+#include "zelkrchtest1/textio/format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "zelkrchtest1/textio/number_text.hpp"
+
+namespace zelkrchtest1::textio {
+
+namespace {
+
+// Largest d accepted by the real field writers. A 4-byte real has at most
+// 39 integer digits and its exact value at most 149 fraction digits, so the
+// digit buffers below hold every field these limits allow.
+constexpr int max_decimals = 200;
+constexpr int max_significant_digits = 120;
+constexpr std::size_t fixed_buffer_size = 40 + 1 + max_decimals + 8;
+constexpr std::size_t scientific_buffer_size = max_significant_digits + 16;
+
+// The blanks that follow the fixed form of a G field.
+constexpr int general_trailing_blanks = 4;
+
+char* put_stars(char* out, int w) noexcept {
+  std::memset(out, '*', static_cast<std::size_t>(w));
+  return out + w;
+}
+
+char* put_right_justified(char* out, int w, std::string_view text) noexcept {
+  if (text.size() > static_cast<std::size_t>(w)) return put_stars(out, w);
+  const std::size_t pad = static_cast<std::size_t>(w) - text.size();
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, text.data(), text.size());
+  return out + w;
+}
+
+// Not-a-number and infinities, in every real field.
+char* put_nonfinite(char* out, int w, float value) noexcept {
+  std::string_view text;
+  if (std::isnan(value)) {
+    text = "NaN";
+  } else if (value > 0) {
+    text = w >= 8 ? "Infinity" : "Inf";
+  } else {
+    text = w >= 9 ? "-Infinity" : "-Inf";
+  }
+  return put_right_justified(out, w, text);
+}
+
+// A sign is written for every value whose sign bit is set: negative values,
+// also those whose rounded digits are all zero, and negative zero (as
+// gfortran does, whose output files this layer reproduces).
+bool shows_minus(float value) noexcept { return std::signbit(value); }
+
+// Right-justifies [-][integer digits].[fraction digits] in w characters.
+// An empty integer part gets the single 0 before the point only when a
+// position of the field is still free; a result wider than w is asterisks.
+char* put_fixed_digits(char* out, int w, bool negative, std::string_view integer_digits,
+                       std::string_view fraction_digits) noexcept {
+  std::size_t length = (negative ? 1 : 0) + integer_digits.size() + 1 + fraction_digits.size();
+  const bool leading_zero = integer_digits.empty() && length < static_cast<std::size_t>(w);
+  if (leading_zero) ++length;
+  if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
+  char* p = out;
+  const std::size_t pad = static_cast<std::size_t>(w) - length;
+  std::memset(p, ' ', pad);
+  p += pad;
+  if (negative) *p++ = '-';
+  if (leading_zero) *p++ = '0';
+  std::memcpy(p, integer_digits.data(), integer_digits.size());
+  p += integer_digits.size();
+  *p++ = '.';
+  std::memcpy(p, fraction_digits.data(), fraction_digits.size());
+  return out + w;
+}
+
+// The digits of a positive value rounded to `count` significant digits, and
+// the decimal exponent e of the rounded value (d.ddd x 10^e). A value that
+// rounds up to the next power of ten comes back as 1000... with e raised.
+struct Significand {
+  std::array<char, scientific_buffer_size> digits;
+  int count;
+  int exponent;
+  [[nodiscard]] std::string_view view() const noexcept {
+    return {digits.data(), static_cast<std::size_t>(count)};
+  }
+};
+
+Significand round_significant(double magnitude, int count) noexcept {
+  std::array<char, scientific_buffer_size> text;
+  const auto converted = std::to_chars(text.data(), text.data() + text.size(), magnitude,
+                                       std::chars_format::scientific, count - 1);
+  // Layout: d[.ddd]e(+|-)xx
+  Significand s{};
+  s.count = count;
+  s.digits[0] = text[0];
+  const char* p = text.data() + 1;
+  if (count > 1) {
+    std::memcpy(s.digits.data() + 1, p + 1, static_cast<std::size_t>(count - 1));
+    p += count;
+  }
+  ++p;  // 'e'
+  const bool negative_exponent = *p == '-';
+  ++p;
+  std::from_chars(p, converted.ptr, s.exponent);
+  if (negative_exponent) s.exponent = -s.exponent;
+  return s;
+}
+
+// Two exponent digits; three (without the letter) only past 99, which no
+// 4-byte real reaches.
+char* put_exponent(char* p, int exponent, bool with_letter) noexcept {
+  if (with_letter) *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) *p++ = '0';
+  return std::to_chars(p, p + 4, magnitude).ptr;
+}
+
+// Exponent form of Gw.d (the Ew.d layout): [-][0].dddd E+xx, where the
+// mantissa's first digit is not zero.
+char* put_exponent_form(char* out, int w, bool negative, const Significand& s) noexcept {
+  const int exponent = s.exponent + 1;
+  const bool with_letter = exponent >= -99 && exponent <= 99;
+  constexpr std::size_t exponent_length = 4;  // E+xx, or +xxx past 99
+  std::size_t length = (negative ? 1 : 0) + 1 + static_cast<std::size_t>(s.count) + exponent_length;
+  const bool leading_zero = length < static_cast<std::size_t>(w);
+  if (leading_zero) ++length;
+  if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
+  char* p = out;
+  const std::size_t pad = static_cast<std::size_t>(w) - length;
+  std::memset(p, ' ', pad);
+  p += pad;
+  if (negative) *p++ = '-';
+  if (leading_zero) *p++ = '0';
+  *p++ = '.';
+  std::memcpy(p, s.digits.data(), static_cast<std::size_t>(s.count));
+  p += s.count;
+  put_exponent(p, exponent, with_letter);
+  return out + w;
+}
+
+// A field of a fixed-column line: the w characters from `position`, or a
+// blank-padded copy when the line ends earlier.
+class FieldText {
+ public:
+  FieldText(std::string_view line, std::size_t position, std::size_t width) {
+    if (position + width <= line.size()) {
+      view_ = line.substr(position, width);
+      return;
+    }
+    const std::string_view present =
+        position < line.size() ? line.substr(position) : std::string_view{};
+    char* buffer = local_.data();
+    if (width > local_.size()) {
+      heap_.assign(width, ' ');
+      buffer = heap_.data();
+    } else {
+      std::memset(buffer, ' ', width);
+    }
+    std::memcpy(buffer, present.data(), present.size());
+    view_ = std::string_view(buffer, width);
+  }
+  FieldText(const FieldText&) = delete;
+  FieldText& operator=(const FieldText&) = delete;
+  [[nodiscard]] std::string_view view() const noexcept { return view_; }
+
+ private:
+  std::array<char, 64> local_;
+  std::string heap_;
+  std::string_view view_;
+};
+
+// ---- Format string parsing -------------------------------------------------
+
+class FormatParser {
+ public:
+  explicit FormatParser(std::string_view text) : text_(text) {}
+
+  std::vector<FieldCode> parse() {
+    std::vector<FieldCode> codes;
+    skip_blanks();
+    const bool parenthesised = peek() == '(';
+    if (parenthesised) ++pos_;
+    parse_list(codes, parenthesised);
+    skip_blanks();
+    if (pos_ != text_.size()) fail("unexpected text after the format");
+    return codes;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw std::invalid_argument(std::string("format \"") + std::string(text_) + "\": " + what);
+  }
+  char peek() const noexcept { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  void skip_blanks() noexcept {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  static bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+  // An unsigned number, or -1 when none stands here.
+  int number() {
+    skip_blanks();
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    if (pos_ == start) return -1;
+    int value = 0;
+    const auto converted = std::from_chars(text_.data() + start, text_.data() + pos_, value);
+    if (converted.ec != std::errc{}) fail("number too large");
+    return value;
+  }
+
+  // Items up to the closing parenthesis (or the end of an unparenthesised list).
+  void parse_list(std::vector<FieldCode>& codes, bool closed) {
+    skip_blanks();
+    if (closed && peek() == ')') {
+      ++pos_;
+      return;
+    }
+    for (;;) {
+      parse_item(codes);
+      skip_blanks();
+      const char c = peek();
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      if (closed && c == ')') {
+        ++pos_;
+        return;
+      }
+      if (!closed && c == '\0') return;
+      fail(closed ? "expected ',' or ')'" : "expected ','");
+    }
+  }
+
+  void parse_item(std::vector<FieldCode>& codes) {
+    const int count = number();
+    if (count == 0) fail("zero repeat count");
+    skip_blanks();
+    const char letter = static_cast<char>(peek() | 0x20);
+    if (peek() == '(') {
+      ++pos_;
+      std::vector<FieldCode> group;
+      parse_list(group, true);
+      for (int r = 0; r < std::max(count, 1); ++r)
+        codes.insert(codes.end(), group.begin(), group.end());
+      return;
+    }
+    if (letter == 'x') {
+      ++pos_;
+      codes.push_back({FieldCode::Kind::skip, count < 0 ? 1 : count, -1});
+      return;
+    }
+    FieldCode code{};
+    ++pos_;
+    switch (letter) {
+      case 'i': {
+        code.kind = FieldCode::Kind::integer;
+        code.width = number();
+        if (code.width <= 0) fail("I needs a width");
+        code.digits = -1;
+        skip_blanks();
+        if (peek() == '.') {
+          ++pos_;
+          code.digits = number();
+          if (code.digits < 0) fail("I w.m needs m");
+        }
+        break;
+      }
+      case 'f':
+      case 'g': {
+        code.kind = letter == 'f' ? FieldCode::Kind::fixed : FieldCode::Kind::general;
+        code.width = number();
+        if (code.width <= 0) fail("F and G need a width");
+        skip_blanks();
+        if (peek() != '.') fail("F and G need .d");
+        ++pos_;
+        code.digits = number();
+        if (code.digits < 0 || (letter == 'g' && code.digits == 0)) fail("bad d");
+        break;
+      }
+      case 'a': {
+        code.kind = FieldCode::Kind::text;
+        code.width = number();
+        if (code.width == 0) fail("A needs a positive width");
+        if (code.width < 0) code.width = 0;
+        code.digits = -1;
+        break;
+      }
+      default:
+        fail("unknown field code");
+    }
+    for (int r = 0; r < std::max(count, 1); ++r) codes.push_back(code);
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+[[noreturn]] void item_mismatch(const char* what) { throw std::invalid_argument(what); }
+
+}  // namespace
+
+Format Format::parse(std::string_view spec) {
+  Format format;
+  format.codes_ = FormatParser(spec).parse();
+  return format;
+}
+
+// ---- Field writers ----------------------------------------------------------
+
+char* put_integer(char* out, int w, int m, std::int32_t value) noexcept {
+  if (w <= 0) return out;
+  std::array<char, 16> digits;
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const auto converted = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  const std::size_t count = static_cast<std::size_t>(converted.ptr - digits.data());
+  const std::size_t zeros =
+      m > 0 && static_cast<std::size_t>(m) > count ? static_cast<std::size_t>(m) - count : 0;
+  const std::size_t length = (value < 0 ? 1 : 0) + zeros + count;
+  if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
+  char* p = out;
+  const std::size_t pad = static_cast<std::size_t>(w) - length;
+  std::memset(p, ' ', pad);
+  p += pad;
+  if (value < 0) *p++ = '-';
+  std::memset(p, '0', zeros);
+  p += zeros;
+  std::memcpy(p, digits.data(), count);
+  return out + w;
+}
+
+char* put_fixed(char* out, int w, int d, float value) noexcept {
+  if (w <= 0) return out;
+  if (!std::isfinite(value)) return put_nonfinite(out, w, value);
+  if (d < 0) d = 0;
+  if (d > max_decimals) return put_stars(out, w);
+  std::array<char, fixed_buffer_size> text;
+  const auto converted =
+      std::to_chars(text.data(), text.data() + text.size(), std::fabs(static_cast<double>(value)),
+                    std::chars_format::fixed, d);
+  const std::string_view digits(text.data(), static_cast<std::size_t>(converted.ptr - text.data()));
+  const std::size_t point = d > 0 ? digits.size() - static_cast<std::size_t>(d) - 1 : digits.size();
+  std::string_view integer_digits = digits.substr(0, point);
+  if (integer_digits == "0") integer_digits = {};
+  const std::string_view fraction_digits = d > 0 ? digits.substr(point + 1) : std::string_view{};
+  return put_fixed_digits(out, w, shows_minus(value), integer_digits, fraction_digits);
+}
+
+char* put_general(char* out, int w, int d, float value) noexcept {
+  if (w <= 0) return out;
+  if (!std::isfinite(value)) return put_nonfinite(out, w, value);
+  if (d < 1) d = 1;
+  if (d > max_significant_digits) return put_stars(out, w);
+  const int fixed_width = w - general_trailing_blanks;
+  if (value == 0.0f) {
+    if (fixed_width <= 0) return put_stars(out, w);
+    put_fixed(out, fixed_width, d - 1, value);
+    std::memset(out + fixed_width, ' ', general_trailing_blanks);
+    return out + w;
+  }
+  const bool negative = shows_minus(value);
+  const Significand s = round_significant(std::fabs(static_cast<double>(value)), d);
+  // The rounded value decides the form: below 0.1 (x < 0.1 - 0.5*10^-(d+1))
+  // or at 10^d and above (x + 0.5 >= 10^d) the exponent form is used. The
+  // two formulations agree at the exact ties, which round up to 0.1 and 10^d
+  // because the digit before the tie is an odd 9.
+  if (s.exponent < -1 || s.exponent >= d) return put_exponent_form(out, w, negative, s);
+  if (fixed_width <= 0) return put_stars(out, w);
+  // Fixed form F(w-4).(d-k), k the number of integer digits of the rounded
+  // value: rounding to d-k decimals is rounding to the same d digits.
+  const std::string_view digits = s.view();
+  const std::size_t k = s.exponent >= 0 ? static_cast<std::size_t>(s.exponent) + 1 : 0;
+  put_fixed_digits(out, fixed_width, negative, digits.substr(0, k), digits.substr(k));
+  std::memset(out + fixed_width, ' ', general_trailing_blanks);
+  return out + w;
+}
+
+void format_record(const Format& format, std::span<const Item> items, std::string& line) {
+  std::size_t next = 0;
+  std::size_t pending_blanks = 0;  // nX positions, written before the next item
+  for (const FieldCode& code : format.codes()) {
+    if (code.kind == FieldCode::Kind::skip) {
+      pending_blanks += static_cast<std::size_t>(code.width);
+      continue;
+    }
+    if (next == items.size()) return;
+    const Item& item = items[next++];
+    line.append(pending_blanks, ' ');
+    pending_blanks = 0;
+    const std::size_t start = line.size();
+    switch (code.kind) {
+      case FieldCode::Kind::integer: {
+        const auto* value = std::get_if<std::int32_t>(&item);
+        if (value == nullptr) item_mismatch("format_record: I field needs an integer item");
+        line.resize(start + static_cast<std::size_t>(code.width));
+        put_integer(line.data() + start, code.width, code.digits, *value);
+        break;
+      }
+      case FieldCode::Kind::fixed:
+      case FieldCode::Kind::general: {
+        const auto* value = std::get_if<float>(&item);
+        if (value == nullptr) item_mismatch("format_record: F and G fields need a real item");
+        line.resize(start + static_cast<std::size_t>(code.width));
+        if (code.kind == FieldCode::Kind::fixed) {
+          put_fixed(line.data() + start, code.width, code.digits, *value);
+        } else {
+          put_general(line.data() + start, code.width, code.digits, *value);
+        }
+        break;
+      }
+      case FieldCode::Kind::text: {
+        const auto* text = std::get_if<std::string_view>(&item);
+        if (text == nullptr) item_mismatch("format_record: A field needs a text item");
+        if (code.width == 0) {
+          line.append(*text);
+        } else {
+          const std::size_t w = static_cast<std::size_t>(code.width);
+          if (text->size() >= w) {
+            line.append(text->substr(0, w));
+          } else {
+            line.append(w - text->size(), ' ');
+            line.append(*text);
+          }
+        }
+        break;
+      }
+      case FieldCode::Kind::skip:
+        break;
+    }
+  }
+  if (next != items.size()) item_mismatch("format_record: more items than field codes");
+}
+
+// ---- Field readers ----------------------------------------------------------
+
+ReadStatus read_integer_field(std::string_view field, std::int32_t& value) noexcept {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i == field.size()) {
+    value = 0;
+    return {};
+  }
+  bool negative = false;
+  if (field[i] == '+' || field[i] == '-') {
+    // A sign in the last column is a bad value; a sign followed by blanks is 0.
+    if (i + 1 == field.size()) return {ReadError::bad_integer_field, 0};
+    negative = field[i] == '-';
+    ++i;
+  }
+  // Blanks are ignored wherever they stand: gather the digits, leading
+  // zeros dropped; more than 10 significant digits cannot fit 32 bits.
+  std::array<char, 11> digits;
+  std::size_t count = 0;
+  bool too_long = false;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return {ReadError::bad_integer_field, 0};
+    if (count == 0 && c == '0') continue;
+    if (count == digits.size()) {
+      too_long = true;
+      continue;
+    }
+    digits[count++] = c;
+  }
+  if (too_long) return {ReadError::integer_field_overflow, 0};
+  std::int64_t magnitude = 0;
+  if (count > 0) std::from_chars(digits.data(), digits.data() + count, magnitude);
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > std::numeric_limits<std::int32_t>::max() ||
+      signed_value < std::numeric_limits<std::int32_t>::min()) {
+    return {ReadError::integer_field_overflow, 0};
+  }
+  value = static_cast<std::int32_t>(signed_value);
+  return {};
+}
+
+ReadStatus read_real_field(std::string_view field, int d, float& value) noexcept {
+  // Blanks are ignored wherever they stand; the rest is the number's text.
+  std::array<char, 128> local;
+  std::string heap;
+  char* text = local.data();
+  if (field.size() > local.size()) {
+    try {
+      heap.resize(field.size());
+    } catch (...) {
+      return {ReadError::bad_real_field, 0};
+    }
+    text = heap.data();
+  }
+  std::size_t length = 0;
+  for (const char c : field) {
+    if (c != ' ') text[length++] = c;
+  }
+  float result = 0.0f;
+  if (length > 0 && detail::parse_real(std::string_view(text, length), d, true, result) !=
+                        detail::NumberParse::ok) {
+    return {ReadError::bad_real_field, 0};
+  }
+  value = result;
+  return {};
+}
+
+ReadStatus parse_record(const Format& format, std::string_view line,
+                        std::span<const Target> targets) {
+  std::size_t position = 0;
+  std::size_t next = 0;
+  for (const FieldCode& code : format.codes()) {
+    if (code.kind == FieldCode::Kind::skip) {
+      position += static_cast<std::size_t>(code.width);
+      continue;
+    }
+    if (next == targets.size()) return {};
+    const Target& target = targets[next++];
+    const int item = static_cast<int>(next);
+    switch (code.kind) {
+      case FieldCode::Kind::integer: {
+        auto* const* destination = std::get_if<std::int32_t*>(&target);
+        if (destination == nullptr) item_mismatch("parse_record: I field needs an integer target");
+        const FieldText field(line, position, static_cast<std::size_t>(code.width));
+        ReadStatus status = read_integer_field(field.view(), **destination);
+        if (!status) {
+          status.item = item;
+          return status;
+        }
+        position += static_cast<std::size_t>(code.width);
+        break;
+      }
+      case FieldCode::Kind::fixed:
+      case FieldCode::Kind::general: {
+        auto* const* destination = std::get_if<float*>(&target);
+        if (destination == nullptr)
+          item_mismatch("parse_record: F and G fields need a real target");
+        const FieldText field(line, position, static_cast<std::size_t>(code.width));
+        ReadStatus status = read_real_field(field.view(), code.digits, **destination);
+        if (!status) {
+          status.item = item;
+          return status;
+        }
+        position += static_cast<std::size_t>(code.width);
+        break;
+      }
+      case FieldCode::Kind::text: {
+        const auto* destination = std::get_if<TextTarget>(&target);
+        if (destination == nullptr) item_mismatch("parse_record: A field needs a text target");
+        const std::size_t length = static_cast<std::size_t>(std::max(destination->length, 0));
+        const std::size_t width = code.width == 0 ? length : static_cast<std::size_t>(code.width);
+        const FieldText field(line, position, width);
+        // Aw wider than the target keeps the rightmost characters; a
+        // narrower one is padded with blanks on the right.
+        const std::string_view taken =
+            width > length ? field.view().substr(width - length) : field.view();
+        destination->text->assign(taken);
+        destination->text->append(length - taken.size(), ' ');
+        position += width;
+        break;
+      }
+      case FieldCode::Kind::skip:
+        break;
+    }
+  }
+  if (next != targets.size()) item_mismatch("parse_record: more targets than field codes");
+  return {};
+}
+
+// ---- Shared conversions -----------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) noexcept {
+  if (text.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<char>(text[i] | 0x20) != lower_word[i]) return false;
+  }
+  return true;
+}
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digits_is_zero,
+                       float& value) noexcept {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) {
+    if (!no_digits_is_zero) return NumberParse::bad;
+    value = 0.0f;
+    return NumberParse::ok;
+  }
+  const std::string_view rest = text.substr(i);
+  if (equals_ignoring_case(rest, "inf") || equals_ignoring_case(rest, "infinity")) {
+    value =
+        negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return NumberParse::ok;
+  }
+  if (equals_ignoring_case(rest, "nan")) {
+    value = std::numeric_limits<float>::quiet_NaN();
+    return NumberParse::ok;
+  }
+
+  // Mantissa: digits with at most one point, at least one digit.
+  const std::size_t mantissa_begin = i;
+  std::size_t digit_count = 0;
+  std::size_t integer_digits = 0;  // digits before the point
+  std::size_t first_nonzero = std::string_view::npos;
+  bool has_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      if (first_nonzero == std::string_view::npos && c != '0') first_nonzero = digit_count;
+      ++digit_count;
+      if (!has_point) ++integer_digits;
+    } else if (c == '.' && !has_point) {
+      has_point = true;
+    } else {
+      break;
+    }
+  }
+  if (digit_count == 0 && !no_digits_is_zero) return NumberParse::bad;
+  const std::string_view mantissa = text.substr(mantissa_begin, i - mantissa_begin);
+
+  // Exponent: a letter E, D or Q with an optional sign, or a sign alone.
+  long exponent = 0;
+  if (i < text.size()) {
+    const char letter = static_cast<char>(text[i] | 0x20);
+    if (letter == 'e' || letter == 'd' || letter == 'q')
+      ++i;
+    else if (text[i] != '+' && text[i] != '-')
+      return NumberParse::bad;
+    bool negative_exponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      negative_exponent = text[i] == '-';
+      ++i;
+    }
+    const std::size_t exponent_begin = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i == exponent_begin || i != text.size()) return NumberParse::bad;
+    // An exponent beyond any 4-byte real's range is clamped; it only decides
+    // between zero and infinity then.
+    constexpr long exponent_clamp = 100000;
+    int parsed = 0;
+    const auto converted = std::from_chars(text.data() + exponent_begin, text.data() + i, parsed);
+    exponent =
+        converted.ec == std::errc{} ? std::min<long>(parsed, exponent_clamp) : exponent_clamp;
+    if (negative_exponent) exponent = -exponent;
+  }
+  if (digit_count == 0) {
+    // A field without digits ("-.", ".E5") reads as zero, as in gfortran.
+    value = negative ? -0.0f : 0.0f;
+    return NumberParse::ok;
+  }
+  if (!has_point) exponent -= implied_decimals;
+
+  // Normalised text for from_chars: mantissa, 'e', exponent.
+  std::array<char, 160> local;
+  std::string heap;
+  char* buffer = local.data();
+  const std::size_t needed = mantissa.size() + 24;
+  if (needed > local.size()) {
+    try {
+      heap.resize(needed);
+    } catch (...) {
+      return NumberParse::bad;
+    }
+    buffer = heap.data();
+  }
+  std::memcpy(buffer, mantissa.data(), mantissa.size());
+  char* end = buffer + mantissa.size();
+  *end++ = 'e';
+  end = std::to_chars(end, buffer + needed, exponent).ptr;
+
+  float result = 0.0f;
+  const auto converted = std::from_chars(buffer, end, result, std::chars_format::general);
+  if (converted.ec == std::errc::result_out_of_range) {
+    // Beyond the largest finite value or below the smallest subnormal: the
+    // decimal magnitude (position of the first non-zero digit) tells which.
+    const long magnitude =
+        exponent + static_cast<long>(integer_digits) - static_cast<long>(first_nonzero);
+    result = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+  } else if (converted.ec != std::errc{} || converted.ptr != end) {
+    return NumberParse::bad;
+  }
+  value = negative ? -result : result;
+  return NumberParse::ok;
+}
+
+NumberParse parse_integer(std::string_view text, std::int32_t& value) noexcept {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return NumberParse::bad;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (!is_digit(text[k])) return NumberParse::bad;
+  }
+  while (i + 1 < text.size() && text[i] == '0') ++i;
+  const std::string_view digits = text.substr(i);
+  if (digits.size() > 10) return NumberParse::overflow;
+  std::int64_t magnitude = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > std::numeric_limits<std::int32_t>::max() ||
+      signed_value < std::numeric_limits<std::int32_t>::min()) {
+    return NumberParse::overflow;
+  }
+  value = static_cast<std::int32_t>(signed_value);
+  return NumberParse::ok;
+}
+
+char* put_list_real(char* out, float value) noexcept {
+  constexpr int w = list_real_width;
+  constexpr int digits = 9;        // significant digits of a free-format real
+  constexpr int fixed_width = 12;  // F12.(9-k), then 4 blanks
+  if (!std::isfinite(value)) return put_nonfinite(out, w, value);
+  const bool negative = shows_minus(value);
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude == 0.0) {
+    put_fixed_digits(out, fixed_width, negative, {}, "00000000");
+    std::memset(out + fixed_width, ' ', w - fixed_width);
+    return out + w;
+  }
+  const Significand s = round_significant(magnitude, digits);
+  // Fixed form for 0.1 <= x < 10^9 - 0.5. No 4-byte real lies between 0.1
+  // and the double nearest to it, so the double comparison is exact here.
+  if (magnitude >= 0.1 && s.exponent < digits) {
+    const std::string_view all = s.view();
+    const std::size_t k = s.exponent >= 0 ? static_cast<std::size_t>(s.exponent) + 1 : 0;
+    put_fixed_digits(out, fixed_width, negative, all.substr(0, k), all.substr(k));
+    std::memset(out + fixed_width, ' ', w - fixed_width);
+    return out + w;
+  }
+  // Exponent form d.dddddddd E+xx.
+  std::array<char, 24> text;
+  char* p = text.data();
+  if (negative) *p++ = '-';
+  *p++ = s.digits[0];
+  *p++ = '.';
+  std::memcpy(p, s.digits.data() + 1, digits - 1);
+  p += digits - 1;
+  p = put_exponent(p, s.exponent, true);
+  return put_right_justified(
+      out, w, std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
+}
+
+}  // namespace detail
+
+}  // namespace zelkrchtest1::textio
