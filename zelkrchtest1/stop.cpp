@@ -1,0 +1,57 @@
+#include "zelkrchtest1/stop.hpp"
+
+#include <charconv>
+
+namespace zelkrchtest1 {
+
+void stop_input(std::string message) { throw Stop(std::move(message), exit_input_error); }
+
+std::string decimal(long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+namespace {
+std::string quoted(std::string_view file) {
+  std::string text = "file '";
+  text += file;
+  text += '\'';
+  return text;
+}
+}  // namespace
+
+std::string place_opening(std::string_view file) { return "opening " + quoted(file); }
+
+std::string place_at_line(std::string_view file, long line) {
+  return "line " + decimal(line) + " of " + quoted(file);
+}
+
+std::string place_at_end(std::string_view file, long last_line) {
+  std::string text = "end of " + quoted(file);
+  if (last_line > 0)
+    text += " (after line " + decimal(last_line) + ")";
+  else
+    text += " (no line read)";
+  return text;
+}
+
+std::string place_at_byte(std::string_view file, long offset) {
+  return "byte " + decimal(offset) + " of " + quoted(file);
+}
+
+std::string location_line(int step, std::string_view step_title, std::string_view place) {
+  std::string line = "zelkrchtest1: run stopped in step " + decimal(step);
+  if (!step_title.empty()) {
+    line += " (";
+    line += step_title;
+    line += ')';
+  }
+  if (!place.empty()) {
+    line += ", ";
+    line += place;
+  }
+  return line;
+}
+
+}  // namespace zelkrchtest1
