@@ -1,0 +1,346 @@
+// The six data-file readers, each fed a small text: record mapping (row
+// first, column second), the ends of the reading loops, year slots,
+// conversions, nulls and slashes, console lines, and every stop with its
+// message and place.
+#include "zelkrchtest1/input_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "zelkrchtest1/stop.hpp"
+
+namespace zelkrchtest1 {
+namespace {
+
+// A 2-row, 3-column grid; ntrs = 8 gives nyrs = 5 year slots, nyrs2 = 7.
+struct Fixture {
+  std::ostringstream console;
+  RunState s{".", console};
+
+  explicit Fixture(int ntrs = 8, int nrow = 2, int ncol = 3) {
+    s.ntrs = ntrs;
+    s.nrow = nrow;
+    s.ncol = ncol;
+    s.nzon = 1;
+    s.nodes = nrow * ncol;
+    s.nyrs = ntrs / 2 + 1;
+    s.nyrs2 = s.nyrs + 2;
+    allocate_arrays(s);
+  }
+};
+
+template <class Reader>
+Stop stop_of(Reader&& reader) {
+  try {
+    reader();
+  } catch (const Stop& stop) {
+    return stop;
+  }
+  ADD_FAILURE() << "no stop";
+  return Stop("", -1);
+}
+
+// ---------------------------------------------------------------- zones
+
+TEST(ZoneFile, RecordsGoToColumnRowAndTheLaterRecordWins) {
+  Fixture f;
+  InputFile file = InputFile::from_text("zones.txt",
+                                        "Recharge zones   \n"
+                                        "1 3 2.0\n"
+                                        "\n"  // blank lines are skipped
+                                        "2,1,5.5\n"
+                                        "2 1 4.0\n");
+  read_zone_file(f.s, file);
+  EXPECT_EQ(f.s.izone(3, 1), 2.0f);
+  EXPECT_EQ(f.s.izone(1, 2), 4.0f);
+  EXPECT_EQ(f.s.izone(1, 1), 0.0f);
+  EXPECT_EQ(f.s.izone(2, 2), 0.0f);
+  EXPECT_EQ(f.console.str(), " Recharge zones\n");  // header without trailing blanks
+}
+
+TEST(ZoneFile, FirstFailingRecordEndsTheReadingSilently) {
+  Fixture f;
+  InputFile file = InputFile::from_text("zones.txt",
+                                        "h\n"
+                                        "1 1 3.0\n"
+                                        "1 2 x\n"  // bad real: nothing stored, loop ends
+                                        "2 2 7.0\n");
+  read_zone_file(f.s, file);
+  EXPECT_EQ(f.s.izone(1, 1), 3.0f);
+  EXPECT_EQ(f.s.izone(2, 1), 0.0f);
+  EXPECT_EQ(f.s.izone(2, 2), 0.0f);
+}
+
+TEST(ZoneFile, NullOrSlashLeavesTheElementNotThePreviousValue) {
+  Fixture f;
+  f.s.izone(3, 2) = 9.0f;
+  InputFile file = InputFile::from_text("zones.txt",
+                                        "h\n"
+                                        "1 1 5.0\n"
+                                        "1,2,,\n"  // null value for cell (1, 2)
+                                        "2 3 /\n"  // slash: cell (2, 3) unchanged
+                                        "2 1 6.0\n");
+  read_zone_file(f.s, file);
+  EXPECT_EQ(f.s.izone(1, 1), 5.0f);
+  EXPECT_EQ(f.s.izone(2, 1), 0.0f);
+  EXPECT_EQ(f.s.izone(3, 2), 9.0f);
+  EXPECT_EQ(f.s.izone(1, 2), 6.0f);
+}
+
+TEST(ZoneFile, RecordOutsideTheGridStopsAtItsLine) {
+  Fixture f;
+  InputFile file = InputFile::from_text("zones.txt", "h\n1 1 1.0\n3 1 1.0\n");
+  const Stop stop = stop_of([&] { read_zone_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "Index '3' of dimension 2 of array 'izone' above upper bound of 2");
+  EXPECT_EQ(stop.status(), 2);
+  EXPECT_EQ(stop.place(), "line 3 of file 'zones.txt'");
+}
+
+TEST(ZoneFile, OnlyAHeaderSetsNothingAndNoHeaderStops) {
+  Fixture f;
+  InputFile header_only = InputFile::from_text("zones.txt", "only a header");
+  read_zone_file(f.s, header_only);
+  for (const float z : f.s.izone.elements()) EXPECT_EQ(z, 0.0f);
+
+  InputFile empty = InputFile::from_text("zones.txt", "");
+  const Stop stop = stop_of([&] { read_zone_file(f.s, empty); });
+  EXPECT_EQ(stop.message(), "End of file");
+  EXPECT_EQ(stop.status(), 2);
+  EXPECT_EQ(stop.place(), "end of file 'zones.txt' (no line read)");
+}
+
+TEST(ZoneFile, HeaderEchoKeepsOnlyTheFirst80Characters) {
+  Fixture f;
+  const std::string long_header = std::string(79, 'a') + "bcdef   ";
+  InputFile file = InputFile::from_text("zones.txt", long_header + "\n");
+  read_zone_file(f.s, file);
+  EXPECT_EQ(f.console.str(), " " + std::string(79, 'a') + "b\n");
+}
+
+// ---------------------------------------------------------- precipitation
+
+TEST(PrecipitationFile, FiveRecordsShowCountSixAndTheLastRecord) {
+  Fixture f;
+  InputFile file = InputFile::from_text("precip.txt",
+                                        "Precipitation\n"
+                                        "1 1 0 10.5\n"
+                                        "1 2 1 3.25\n"
+                                        "2 3 8 7.0\n"
+                                        "1 1 0 11.5\n"
+                                        "2 2 4 0.125\n");
+  read_precipitation_file(f.s, file);
+  EXPECT_EQ(f.s.prcp(1, 1, 1), 11.5f);
+  EXPECT_EQ(f.s.prcp(2, 1, 2), 3.25f);
+  EXPECT_EQ(f.s.prcp(3, 2, 9), 7.0f);
+  EXPECT_EQ(f.s.prcp(2, 2, 5), 0.125f);
+  // Count 6, row 2, column 2, period 4, value 0.125 (F12.9 and 4 blanks).
+  EXPECT_EQ(f.console.str(),
+            " Precipitation\n"
+            "           6           2           2           4  0.125000000    \n");
+}
+
+TEST(PrecipitationFile, ValueReadIntoItsPeriodElementAndBadPeriodStops) {
+  Fixture f;
+  InputFile file = InputFile::from_text("precip.txt", "h\n1 1 9 1.0\n");  // periods 0 ... 8
+  const Stop stop = stop_of([&] { read_precipitation_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "Index '10' of dimension 3 of array 'prcp' above upper bound of 9");
+  EXPECT_EQ(stop.place(), "line 2 of file 'precip.txt'");
+}
+
+TEST(PrecipitationFile, NoRecordShowsCountOneAndZeros) {
+  Fixture f;
+  InputFile file = InputFile::from_text("precip.txt", "h\n");
+  read_precipitation_file(f.s, file);
+  EXPECT_EQ(f.console.str(),
+            " h\n"
+            "           1           0           0           0   0.00000000    \n");
+}
+
+TEST(PrecipitationFile, AFailedValueShowsTheElementItNamed) {
+  Fixture f;
+  InputFile file = InputFile::from_text("precip.txt", "h\n1 1 0 2.0\n2 3 4 bad\n");
+  read_precipitation_file(f.s, file);
+  EXPECT_EQ(f.s.prcp(3, 2, 5), 0.0f);
+  EXPECT_EQ(f.console.str(),
+            " h\n"
+            "           2           2           3           4   0.00000000    \n");
+}
+
+// ------------------------------------------------------------ return flow
+
+std::string return_flow_records(int nrow, int ncol, const std::string& body_for_first_cell,
+                                int first_cell_records) {
+  std::string text = "Return flow\n" + body_for_first_cell;
+  for (int row = 1; row <= nrow; ++row)
+    for (int col = 1; col <= ncol; ++col)
+      for (int n = (row == 1 && col == 1) ? first_cell_records : 0; n < 70; ++n)
+        text += std::to_string(row) + " " + std::to_string(col) + " 1900 0 0 0 0\n";
+  return text;
+}
+
+TEST(ReturnFlowFile, EarlyYearsAverageIntoSlotOneAndLaterYearsHaveTheirSlot) {
+  Fixture f(8, 1, 2);
+  const std::string first =
+      "1 1 1944 9 9 9 29200\n"
+      "1 1 1945 9 9 9 58400\n"
+      "1 1 1946 9 9 9 87600\n"
+      "1 1 1947 9 9 9 146000\n"
+      "1 1 1951 9 9 9 292\n";
+  InputFile file = InputFile::from_text("rflow.txt", return_flow_records(1, 2, first, 5));
+  read_return_flow_file(f.s, file);
+  EXPECT_EQ(f.s.nyrs2, 70);
+  // The factor is 1/29200 as a float; slot 1 is (1 + 2 + 3) / 3 = 2 up to
+  // rounding, slot 2 is 5, slot 6 is 0.01.
+  const double factor = 3.4246575e-05f;
+  EXPECT_NEAR(f.s.rtrn(1, 1, 1), 2.0, 2e-6);
+  EXPECT_NEAR(f.s.rtrn(1, 1, 2), 5.0, 2e-6);
+  EXPECT_NEAR(f.s.rtrn(1, 1, 6), 0.01, 1e-8);
+  // Each store is the double value of its formula rounded once.
+  float slot1 = 0.0f;
+  for (const double amount : {29200.0, 58400.0, 87600.0})
+    slot1 = static_cast<float>(static_cast<double>(slot1) + amount * factor / 3.0);
+  EXPECT_EQ(f.s.rtrn(1, 1, 1), slot1);
+  EXPECT_EQ(f.s.rtrn(1, 1, 2), static_cast<float>(146000.0 * factor));
+  EXPECT_EQ(f.s.rtrn(2, 1, 1), 0.0f);
+  EXPECT_EQ(f.console.str(),
+            " Return flow\n"
+            "          70  yrs rf data            2  nodes          140  nrecs\n");
+}
+
+TEST(ReturnFlowFile, OneRecordShortStopsWithEndOfFileAtTheLastRead) {
+  Fixture f(8, 1, 1);
+  std::string text = return_flow_records(1, 1, "", 0);
+  text.erase(text.rfind("1 1 1900"));  // 69 records
+  InputFile file = InputFile::from_text("rflow.txt", text);
+  const Stop stop = stop_of([&] { read_return_flow_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "End of file");
+  EXPECT_EQ(stop.status(), 2);
+  EXPECT_EQ(stop.place(), "end of file 'rflow.txt' (after line 70)");
+}
+
+TEST(ReturnFlowFile, BadRecordStopsWithItsItemNumber) {
+  Fixture f(8, 1, 1);
+  InputFile file =
+      InputFile::from_text("rflow.txt", return_flow_records(1, 1, "1 1 1950 0 0 0 1.5x\n", 1));
+  const Stop stop = stop_of([&] { read_return_flow_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "Bad real number in item 7 of list input");
+  EXPECT_EQ(stop.place(), "line 2 of file 'rflow.txt'");
+}
+
+TEST(ReturnFlowFile, YearBeyondTheAllocatedSlotsStops) {
+  Fixture f(8, 1, 1);  // rtrn has nyrs + 2 = 7 slots: 1952 is slot 7, 1953 slot 8
+  InputFile fits =
+      InputFile::from_text("rflow.txt", return_flow_records(1, 1, "1 1 1952 0 0 0 1\n", 1));
+  read_return_flow_file(f.s, fits);
+  InputFile beyond =
+      InputFile::from_text("rflow.txt", return_flow_records(1, 1, "1 1 1953 0 0 0 1\n", 1));
+  const Stop stop = stop_of([&] { read_return_flow_file(f.s, beyond); });
+  EXPECT_EQ(stop.message(), "Index '8' of dimension 3 of array 'rtrn' above upper bound of 7");
+}
+
+// --------------------------------------------------------------- fraction
+
+TEST(FractionFile, FixedColumnsWithImpliedDecimals) {
+  Fixture f(8, 3, 4);
+  InputFile file =
+      InputFile::from_text("fraction.txt",
+                           "Fractions\n"
+                           "     1    3    4 1950 0.2500000\n"
+                           "     2    1    2 1950   2500000\n"
+                           "     3    2    1 1944 0.3000000\n"
+                           "     3    2    1 1945 0.6000000\n"
+                           "     3    2    1 1946 0.9000000\n"
+                           "     4    1    1 1946 0.7500000   trailing text ignored\n");
+  read_fraction_file(f.s, file);
+  EXPECT_EQ(f.s.ifrc(4, 3, 5), 0.25f);
+  EXPECT_EQ(f.s.ifrc(2, 1, 5), 0.25f);
+  EXPECT_EQ(f.s.ifrc(1, 1, 1), 0.25f);
+  EXPECT_NEAR(f.s.ifrc(1, 2, 1), 0.6f, 1e-7);  // (0.3 + 0.6 + 0.9) / 3
+  float slot = 0.0f;
+  for (const float x : {0.3f, 0.6f, 0.9f})
+    slot = static_cast<float>(static_cast<double>(slot) + static_cast<double>(x) / 3.0);
+  EXPECT_EQ(f.s.ifrc(1, 2, 1), slot);
+  EXPECT_EQ(f.console.str(), " irec=           6  file fraction.txt\n");  // header not echoed
+}
+
+TEST(FractionFile, BadFieldEndsTheReadingAndIsNotCounted) {
+  Fixture f;
+  InputFile file = InputFile::from_text("fraction.txt",
+                                        "h\n"
+                                        "     1    1    1 1947 0.5000000\n"
+                                        "     2    1    2 19x7 0.5000000\n"
+                                        "     3    1    3 1947 0.5000000\n");
+  read_fraction_file(f.s, file);
+  EXPECT_EQ(f.s.ifrc(1, 1, 2), 0.5f);
+  EXPECT_EQ(f.s.ifrc(3, 1, 2), 0.0f);
+  EXPECT_EQ(f.console.str(), " irec=           1  file fraction.txt\n");
+}
+
+TEST(FractionFile, BlankLineStopsWithRowZero) {
+  for (const char* text : {"h\n     1    1    1 1947 0.5000000\n\n     1    1    1 1948 0.5\n",
+                           "h\n     1    1    1 1947 0.5000000\n\n"}) {
+    Fixture f;
+    InputFile file = InputFile::from_text("fraction.txt", text);
+    const Stop stop = stop_of([&] { read_fraction_file(f.s, file); });
+    EXPECT_EQ(stop.message(), "Index '0' of dimension 2 of array 'ifrc' below lower bound of 1");
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_EQ(stop.place(), "line 3 of file 'fraction.txt'");
+  }
+}
+
+// ---------------------------------------------------- land surface, active
+
+TEST(LandSurfaceFile, ReadsExactlyOneRecordPerCell) {
+  Fixture f(8, 1, 2);
+  InputFile file = InputFile::from_text("surface.txt",
+                                        "h\n"
+                                        "1 2 1234.5\n"
+                                        "1 1 -3.25e1\n"
+                                        "1 1 777.0\n");  // beyond nrow x ncol: not read
+  read_land_surface_file(f.s, file);
+  EXPECT_EQ(f.s.surf(2, 1), 1234.5f);
+  EXPECT_EQ(f.s.surf(1, 1), -32.5f);
+  EXPECT_EQ(f.console.str(), "");
+}
+
+TEST(LandSurfaceFile, MissingRecordStopsWithEndOfFile) {
+  Fixture f(8, 1, 2);
+  InputFile file = InputFile::from_text("surface.txt", "h\n1 1 5.0\n");
+  const Stop stop = stop_of([&] { read_land_surface_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "End of file");
+  EXPECT_EQ(stop.place(), "end of file 'surface.txt' (after line 2)");
+}
+
+TEST(ActiveCellsFile, IntegerFlagsAndBadFlagStops) {
+  Fixture f(8, 1, 2);
+  InputFile file = InputFile::from_text("active.txt", "h\n1 1 -1\n1;2;2\n");
+  read_active_cells_file(f.s, file);
+  EXPECT_EQ(f.s.iac(1, 1), -1);
+  EXPECT_EQ(f.s.iac(2, 1), 2);
+
+  InputFile bad = InputFile::from_text("active.txt", "h\n1 1 1\n1 2 1.0\n");
+  const Stop stop = stop_of([&] { read_active_cells_file(f.s, bad); });
+  EXPECT_EQ(stop.message(), "Bad integer for item 3 in list input");
+  EXPECT_EQ(stop.place(), "line 3 of file 'active.txt'");
+}
+
+TEST(ActiveCellsFile, RecordOutsideTheGridStops) {
+  Fixture f(8, 1, 2);
+  InputFile file = InputFile::from_text("active.txt", "h\n1 0 1\n");
+  const Stop stop = stop_of([&] { read_active_cells_file(f.s, file); });
+  EXPECT_EQ(stop.message(), "Index '0' of dimension 1 of array 'iac' below lower bound of 1");
+  EXPECT_EQ(stop.place(), "line 2 of file 'active.txt'");
+}
+
+TEST(YearSlot, EarlyYearsShareSlotOne) {
+  EXPECT_EQ(year_slot(1900), 1);
+  EXPECT_EQ(year_slot(1946), 1);
+  EXPECT_EQ(year_slot(1947), 2);
+  EXPECT_EQ(year_slot(2013), 68);
+  EXPECT_EQ(year_slot(-2147483647 - 1), 1);
+}
+
+}  // namespace
+}  // namespace zelkrchtest1

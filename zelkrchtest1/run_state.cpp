@@ -1,0 +1,32 @@
+#include "zelkrchtest1/run_state.hpp"
+
+namespace zelkrchtest1 {
+
+void allocate_arrays(RunState& s) {
+  const long ncol = s.ncol;
+  const long nrow = s.nrow;
+  const long periods = static_cast<long>(s.ntrs) + 1;
+  s.rseg = RealArray3::allocate("rseg", {s.nzon, 3, 2});
+  s.prcp = RealArray3::allocate("prcp", {ncol, nrow, periods});
+  s.rtrn = RealArray3::allocate("rtrn", {ncol, nrow, s.nyrs2});
+  s.izone = RealArray2::allocate("izone", {ncol, nrow});
+  s.ifrc = RealArray3::allocate("ifrc", {ncol, nrow, s.nyrs});
+  s.trate = RealArray3::allocate("trate", {ncol, nrow, periods});
+  s.surf = RealArray2::allocate("surf", {ncol, nrow});
+  s.iac = IntArray2::allocate("iac", {ncol, nrow});
+  s.heads = RealArray2::allocate("heads", {ncol, nrow});
+  s.dpth = RealArray2::allocate("dpth", {ncol, nrow});
+  s.drch = RealArray2::allocate("drch", {ncol, nrow});
+  s.zelkrdt = RealArray3::allocate("zelkrdt", {ncol, nrow, zelkrdt_planes});
+}
+
+std::string fixed_file_name(std::initializer_list<std::string_view> parts) {
+  std::string name = ".";
+  for (const std::string_view part : parts) {
+    name += static_cast<char>(std::filesystem::path::preferred_separator);
+    name += part;
+  }
+  return name;
+}
+
+}  // namespace zelkrchtest1

@@ -1,0 +1,80 @@
+// Everything a run holds: the run scalars, the twelve arrays and where the
+// run reads and writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "zelkrchtest1/checked_array.hpp"
+
+namespace zelkrchtest1 {
+
+/// Number of planes of `zelkrdt`: a cell's delayed-recharge series holds at
+/// most 299 years.
+inline constexpr long zelkrdt_planes = 300;
+
+struct RunState {
+  RunState(std::filesystem::path model_folder, std::ostream& console_stream)
+      : folder(std::move(model_folder)), console(&console_stream) {}
+
+  /// Model folder: every file name of the run is relative to it.
+  std::filesystem::path folder;
+  /// Console lines go here, one per write.
+  std::ostream* console;
+
+  /// The step of the run in progress, for the location line of a stop.
+  int step = 0;
+  std::string_view step_title;
+
+  // Control-file values and the values derived from them.
+  std::int32_t ntrs = 0;  // last stress period; periods 0 ... ntrs
+  std::int32_t nrow = 0;  // grid rows (replaced by the head record's count)
+  std::int32_t ncol = 0;  // grid columns (replaced by the head record's count)
+  std::int32_t nzon = 0;  // recharge zones
+  // nrow * ncol, formed without overflow (a product too large for the arrays
+  // stops the run at allocation).
+  std::int64_t nodes = 0;
+  std::int32_t nyrs = 0;   // year slots: ntrs / 2 + 1
+  std::int32_t nyrs2 = 0;  // nyrs + 2 at allocation; 70 once return flows are read
+  std::int32_t nramp = 0;
+  float pi = 0.0f;
+  float enhf = 0.0f;
+  float vlct = 0.0f;
+  float dfst = 0.0f;
+
+  // The arrays, in allocation order. Grid arrays are indexed (column, row).
+  RealArray3 rseg;     // (zone, 1..3, season): threshold, coefficient, exponent
+  RealArray3 prcp;     // (j, i, k + 1): precipitation, then precipitation recharge
+  RealArray3 rtrn;     // (j, i, year slot): irrigation return-flow recharge
+  RealArray2 izone;    // (j, i): recharge zone number
+  RealArray3 ifrc;     // (j, i, year slot): irrigation fraction, then enhancement
+  RealArray3 trate;    // (j, i, k + 1): total surface recharge rate
+  RealArray2 surf;     // (j, i): land-surface elevation
+  IntArray2 iac;       // (j, i): active-cell flag
+  RealArray2 heads;    // (j, i): head of the head file's first array
+  RealArray2 dpth;     // (j, i): depth to water
+  RealArray2 drch;     // (j, i): delayed recharge rate
+  RealArray3 zelkrdt;  // (j, i, 1..300): delayed-recharge integration record
+
+  /// Writes one console line (the line end is added here).
+  void say(std::string_view line) const { *console << line << '\n'; }
+
+  /// Full path of a file name relative to the model folder.
+  [[nodiscard]] std::filesystem::path path_of(std::string_view name) const {
+    return folder / std::filesystem::path(name);
+  }
+};
+
+/// Allocates the twelve arrays in order from ntrs, nrow, ncol, nzon and the
+/// derived nyrs and nyrs2 (all already set).
+void allocate_arrays(RunState& state);
+
+/// A fixed relative file name such as ".\trans\1946P.HDS", written with this
+/// host's folder separator and the leading "." kept.
+std::string fixed_file_name(std::initializer_list<std::string_view> parts);
+
+}  // namespace zelkrchtest1
