@@ -1,0 +1,221 @@
+// A model folder written by a test into a fresh temporary directory: the
+// control file, the six data files and the head file of a tiny model, each
+// of which a test may replace before the run.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelk_test {
+
+/// A fresh, empty temporary directory, removed with everything in it when
+/// the object goes.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelk-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  void write(const std::filesystem::path& name, const std::string& text) const {
+    const std::filesystem::path full = path_ / name;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary) << text;
+  }
+  void write_bytes(const std::filesystem::path& name,
+                   const std::vector<unsigned char>& bytes) const {
+    const std::filesystem::path full = path_ / name;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  [[nodiscard]] std::string read(const std::filesystem::path& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Little-endian bytes of a head file: the 44-byte record header, then the
+/// given values (column index fastest).
+struct HeadFileImage {
+  std::int32_t kstp = 1;
+  std::int32_t kper = 1;
+  float pertim = 1.0f;
+  float totim = 1.0f;
+  std::string text = "            HEAD";  // 16 characters
+  std::int32_t ncol = 0;
+  std::int32_t nrow = 0;
+  std::int32_t ilay = 1;
+  std::vector<float> values;
+
+  [[nodiscard]] std::vector<unsigned char> bytes() const {
+    std::vector<unsigned char> out;
+    const auto word = [&out](std::uint32_t w) {
+      for (int b = 0; b < 4; ++b) out.push_back(static_cast<unsigned char>(w >> (8 * b)));
+    };
+    word(static_cast<std::uint32_t>(kstp));
+    word(static_cast<std::uint32_t>(kper));
+    word(std::bit_cast<std::uint32_t>(pertim));
+    word(std::bit_cast<std::uint32_t>(totim));
+    for (std::size_t c = 0; c < 16; ++c)
+      out.push_back(static_cast<unsigned char>(c < text.size() ? text[c] : ' '));
+    word(static_cast<std::uint32_t>(ncol));
+    word(static_cast<std::uint32_t>(nrow));
+    word(static_cast<std::uint32_t>(ilay));
+    for (const float v : values) word(std::bit_cast<std::uint32_t>(v));
+    return out;
+  }
+};
+
+/// A complete tiny model: 2 rows, 3 columns, stress periods 0, 1, 2, one
+/// recharge zone. Every file is plain text a test can edit before write_to().
+///
+/// Zone 1, season 1: P0 = 2, a = 0.5, b = 1, so P gives (P - 2) / 4380 ft/d;
+/// season 2: P0 = 1, a = 0.25, b = 1, so P gives (P - 1) / 8760 ft/d.
+/// Precipitation is 14 in period 0, 3 in period 1 and 2 in period 2 in every
+/// cell; the cell at row 2, column 3 is in zone 2, which does not exist.
+struct TinyModel {
+  std::string control =
+      "2            ntrs: last stress period\n"
+      "2            nrow\n"
+      "3            ncol\n"
+      "1            nzon\n"
+      "2.0 0.5 1.0  zone 1, season 1: threshold, coefficient, exponent\n"
+      "1.0 0.25 1.0 zone 1, season 2\n"
+      "zones.txt\n"
+      "precip.txt\n"
+      "rflow.txt\n"
+      "release.txt\n"
+      "fraction.txt\n"
+      "2.0          enhf\n"
+      "surface.txt\n"
+      "4            nramp\n"
+      "5.0          vlct\n"
+      "3.0          dfst\n"
+      "active.txt\n";
+  std::string zones =
+      "Zones of the tiny model      \r\n"
+      "1 1 1.0\r\n1 2 1.0\r\n1 3 1.0\r\n2 1 1.0\r\n2 2 1.0\r\n2 3 2.0\r\n";
+  std::string precip = precipitation_text();
+  std::string rflow = return_flow_text();
+  std::string fraction =
+      "Irrigated fraction\n"
+      "     1    1    1 1946 0.7500000\n"
+      "     2    1    2 1947 0.5000000\n"
+      "     4    2    1 1946 0.3000000\n";
+  std::string surface =
+      "Land surface, ft\n"
+      "1 1 100.0\n1 2 100.0\n1 3 100.0\n2 1 200.0\n2 2 200.0\n2 3 200.0\n";
+  std::string active =
+      "Active cells\n"
+      "1 1 1\n1 2 1\n1 3 0\n2 1 2\n2 2 -1\n2 3 1\n";
+  HeadFileImage heads{
+      .ncol = 3, .nrow = 2, .values = {90.0f, 96.5f, 50.0f, 200.0f, 250.0f, 150.0f}};
+
+  static std::string precipitation_text() {
+    std::string text = "Precipitation, inches per season\n";
+    const char* amount[] = {"14.0", "3.0", "2.0"};
+    for (int k = 0; k <= 2; ++k)
+      for (int row = 1; row <= 2; ++row)
+        for (int col = 1; col <= 3; ++col)
+          text += std::to_string(row) + " " + std::to_string(col) + " " + std::to_string(k) + " " +
+                  amount[k] + "\n";
+    return text;
+  }
+
+  /// 70 records per cell. Cell (1, 1) has 29200 in 1944, 1945 and 1946 (so
+  /// slot 1 holds about 1.0) and 58400 in 1947 (slot 2, about 2.0); every
+  /// other record has amount 0 in a year up to 1946.
+  static std::string return_flow_text() {
+    std::string text = "Return flow\n";
+    for (int row = 1; row <= 2; ++row) {
+      for (int col = 1; col <= 3; ++col) {
+        const std::string cell = std::to_string(row) + " " + std::to_string(col) + " ";
+        for (int n = 0; n < 70; ++n) {
+          const bool first_cell = row == 1 && col == 1;
+          if (first_cell && n < 3)
+            text += cell + std::to_string(1944 + n) + " 1.0 2.0 3.0 29200.0\n";
+          else if (first_cell && n == 3)
+            text += cell + "1947 0 0 0 58400\n";
+          else
+            text += cell + "1900,9,9,9,0.0\n";
+        }
+      }
+    }
+    return text;
+  }
+
+  void write_to(const TempFolder& folder) const {
+    folder.write("rchcontrol.txt", control);
+    folder.write("zones.txt", zones);
+    folder.write("precip.txt", precip);
+    folder.write("rflow.txt", rflow);
+    folder.write("fraction.txt", fraction);
+    folder.write("surface.txt", surface);
+    folder.write("active.txt", active);
+    folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", heads.bytes());
+  }
+};
+
+/// The console lines of a complete run of the unchanged tiny model, worked
+/// out by hand from the free-format layout: one leading blank, integers
+/// right-justified in 11, reals in 16 (F12.d and 4 blanks), one blank
+/// between items except between two texts.
+inline std::vector<std::string> tiny_model_console() {
+  const std::string i2 = "          2";  // an integer in 11 characters
+  return {
+      "  ntrs=" + std::string(" ") + i2 + "  nyrs= " + i2 + "  nyrs2= " + "          4",
+      "  Open recharge zone file zones.txt",
+      " Zones of the tiny model",
+      " Precipitation, inches per season",
+      // 18 records, so 19 reads; the last record is row 2, column 3, k 2, 2.0.
+      "          19           2           3           2   2.00000000    ",
+      " Return flow",
+      "          70  yrs rf data            6  nodes          420  nrecs",
+      " delayed storage release file name: release.txt",
+      " irec=           3  file fraction.txt",
+      " Compute precip recharge and summer irr. enh.",
+      " Total surface recharge",
+      " Land surface elevation",
+      " vlct=   5.00000000      dfst=   3.00000000    ",
+      " active cells",
+      " Computing delayed recharge for stress # 1 with iniH",
+      " open ./trans/1946P.HDS",
+      "           1           1   1.00000000       1.00000000                 HEAD           3"
+      "           2           1",
+  };
+}
+
+/// Splits text into lines (LF line ends).
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace zelk_test
