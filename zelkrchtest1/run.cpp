@@ -1,7 +1,168 @@
 #include "zelkrchtest1/run.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "zelkrchtest1/control_file.hpp"
+#include "zelkrchtest1/head_file.hpp"
+#include "zelkrchtest1/input_file.hpp"
+#include "zelkrchtest1/input_files.hpp"
+#include "zelkrchtest1/stop.hpp"
+#include "zelkrchtest1/surface_recharge.hpp"
+#include "zelkrchtest1/textio/list_io.hpp"
+
 namespace zelkrchtest1 {
 
-int run_program(const std::filesystem::path&, std::ostream&, std::ostream&) { return 0; }
+namespace {
+
+void enter_step(RunState& s, int step, std::string_view title) {
+  s.step = step;
+  s.step_title = title;
+}
+
+/// Shortest text that reads back as the same float ("-1.5", "0", "nan").
+std::string shortest(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+/// The kernel's velocity and dispersion must be positive and finite: the
+/// travel-time bound divides by vlct, and the kernel takes the square root
+/// of and divides by a multiple of dfst.
+void require_positive_finite(float value, std::string_view name, int entry) {
+  if (value > 0.0f && std::isfinite(value)) return;
+  Stop stop(std::string(name) + " must be a positive finite number, but control entry " +
+                decimal(entry) + " gives " + shortest(value),
+            exit_input_error);
+  stop.add_place("control entry " + decimal(entry) + " (" + std::string(name) + ") of file '" +
+                 std::string(ControlFile::file_name) + "'");
+  throw stop;
+}
+
+}  // namespace
+
+void run_input_side(RunState& s) {
+  enter_step(s, 1, "control file");
+  ControlFile control = ControlFile::open(s);
+
+  enter_step(s, 2, "run dimensions");
+  control.read("1 (ntrs)", s.ntrs);
+  control.read("2 (nrow)", s.nrow);
+  control.read("3 (ncol)", s.ncol);
+  control.read("4 (nzon)", s.nzon);
+
+  enter_step(s, 3, "derived dimensions");
+  s.nodes = std::int64_t{s.nrow} * s.ncol;
+  s.nyrs = s.ntrs / 2 + 1;
+  s.nyrs2 = s.nyrs + 2;
+
+  enter_step(s, 4, "run dimensions");
+  s.say(textio::list_write({" ntrs=", s.ntrs, " nyrs=", s.nyrs, " nyrs2=", s.nyrs2}));
+
+  enter_step(s, 5, "array allocation");
+  allocate_arrays(s);
+
+  enter_step(s, 6, "constants");
+  s.pi = run_pi;
+
+  enter_step(s, 7, "zone coefficients");
+  for (long z = 1; z <= s.nzon; ++z) {
+    for (long season = 1; season <= 2; ++season) {
+      const std::string entry = "5 (zone " + decimal(z) + ", season " + decimal(season) + ")";
+      control.read(entry, s.rseg(z, 1, season), s.rseg(z, 2, season), s.rseg(z, 3, season));
+    }
+  }
+
+  enter_step(s, 8, "recharge zone file");
+  {
+    const std::string name = control.read_name("6 (recharge zone file name)");
+    s.say(textio::list_write({" Open recharge zone file " + name}));
+    InputFile file = InputFile::open(s, name);
+    read_zone_file(s, file);
+  }
+
+  enter_step(s, 9, "precipitation file");
+  {
+    InputFile file = InputFile::open(s, control.read_name("7 (precipitation file name)"));
+    read_precipitation_file(s, file);
+  }
+
+  enter_step(s, 10, "return-flow file");
+  {
+    InputFile file = InputFile::open(s, control.read_name("8 (return-flow file name)"));
+    read_return_flow_file(s, file);
+  }
+
+  enter_step(s, 11, "irrigation fraction file");
+  {
+    // Entry 9 is only echoed: no file of that name is opened.
+    const std::string release = control.read_name("9 (delayed storage release file name)");
+    s.say(textio::list_write({"delayed storage release file name: " + release}));
+    const std::string name = control.read_name("10 (irrigation fraction file name)");
+    control.read("11 (enhf)", s.enhf);
+    InputFile file = InputFile::open(s, name);
+    read_fraction_file(s, file);
+  }
+
+  enter_step(s, 12, "surface recharge");
+  compute_surface_recharge(s);
+
+  enter_step(s, 13, "land-surface elevation file");
+  {
+    s.say(textio::list_write({"Land surface elevation"}));
+    InputFile file = InputFile::open(s, control.read_name("12 (land-surface elevation file name)"));
+    read_land_surface_file(s, file);
+  }
+
+  enter_step(s, 14, "kernel parameters");
+  control.read("13 (nramp)", s.nramp);
+  control.read("14 (vlct)", s.vlct);
+  control.read("15 (dfst)", s.dfst);
+  s.say(textio::list_write({"vlct=", s.vlct, " dfst=", s.dfst}));
+  require_positive_finite(s.vlct, "vlct", 14);
+  require_positive_finite(s.dfst, "dfst", 15);
+
+  enter_step(s, 15, "active-cells file");
+  {
+    s.say(textio::list_write({"active cells"}));
+    InputFile file = InputFile::open(s, control.read_name("16 (active-cells file name)"));
+    read_active_cells_file(s, file);
+  }
+
+  enter_step(s, 16, "control file");
+  control.close();
+
+  enter_step(s, 17, "head file and depth to water");
+  read_heads_and_depth(s);
+}
+
+int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
+  RunState state(folder, out);
+  const auto report = [&](const std::string& place, const std::string& message, int status) {
+    out.flush();
+    err << location_line(state.step, state.step_title, place) << '\n' << message << '\n';
+    err.flush();
+    return status;
+  };
+  try {
+    run_input_side(state);
+    // Steps 18 and 19, the delayed-recharge pass with its diagnostics file
+    // and the result files, follow here once they exist.
+    out.flush();
+    return exit_normal;
+  } catch (const Stop& stop) {
+    return report(stop.place(), stop.message(), stop.status());
+  } catch (const std::bad_alloc&) {
+    return report("",
+                  "Operating system error: Cannot allocate memory\n"
+                  "Allocation would exceed memory limit",
+                  exit_allocation_failure);
+  }
+}
 
 }  // namespace zelkrchtest1

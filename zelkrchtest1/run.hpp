@@ -4,11 +4,21 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "zelkrchtest1/run_state.hpp"
+
 namespace zelkrchtest1 {
 
 /// Runs the whole program in `folder` (the model folder; "." for the working
 /// directory). Console lines go to `out`, stop messages to `err`. Returns the
-/// exit status.
+/// exit status: 0 at the normal end; after a stop, the stop's status, once
+/// the location line and the message are written to `err`.
 int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err);
+
+/// The run sequence from opening the control file to the depth to water
+/// (steps 1 to 17). Throws Stop; `state.step` tells where it stopped.
+void run_input_side(RunState& state);
+
+/// The value of pi the travel-time kernel reads (pi rounded to float).
+inline constexpr float run_pi = 3.1415927f;
 
 }  // namespace zelkrchtest1
