@@ -95,7 +95,7 @@ TEST(qagp_test, break_points_in_any_order) {
 
 // A duplicate break point, or one at an end of the range, makes an empty
 // piece. It contributes nothing and costs no call, so an integrand singular
-// there is never evaluated there and the result is that of the plain split.
+// there is never evaluated there, and the run is that of the plain split.
 TEST(qagp_test, empty_pieces_cost_nothing) {
   struct EmptyCase {
     const char* name;
@@ -125,6 +125,33 @@ TEST(qagp_test, empty_pieces_cost_nothing) {
       EXPECT_EQ(r.result, plain.result);
       EXPECT_EQ(r.neval, plain.neval);
     }
+  }
+}
+
+// With a zero accuracy request the search for a large subinterval before
+// each extrapolation runs whenever the error sum of the large ones is above
+// 0, and a rounding residue in that running sum carries it down to the
+// empty pieces at the end of the error order. Bisecting one would trip the
+// tiny-interval test at once and end the run as bad integrand behaviour; an
+// empty piece is never bisected, so the run stays that of the plain split.
+TEST(qagp_test, empty_pieces_are_never_bisected) {
+  struct IntegrandCase {
+    const char* name;
+    float (*f)(float);
+  };
+  const IntegrandCase integrands[] = {
+      {"|x - 0.3|^-1/2", [](float x) { return std::pow(std::abs(x - 0.3f), -0.5f); }},
+      {"|x - 0.3|^-0.8", [](float x) { return std::pow(std::abs(x - 0.3f), -0.8f); }},
+      {"log|x - 0.3|", [](float x) { return std::log(std::abs(x - 0.3f)); }},
+  };
+  for (const auto& g : integrands) {
+    SCOPED_TRACE(g.name);
+    const Outcome plain = run_qagp(g.f, 0.0f, 1.0f, {0.3f}, 0.0f, 0.0f);
+    const Outcome padded = run_qagp(g.f, 0.0f, 1.0f, {0.3f, 0.3f, 0.0f, 1.0f}, 0.0f, 0.0f);
+    EXPECT_EQ(padded.ier, plain.ier);
+    EXPECT_EQ(padded.result, plain.result);
+    EXPECT_EQ(padded.abserr, plain.abserr);
+    EXPECT_EQ(padded.neval, plain.neval);
   }
 }
 

@@ -13,7 +13,8 @@
 // between a and b. A duplicate break point, or one equal to an end of the
 // range, makes a piece of length 0: it contributes 0 (area, error and both
 // absolute measures) without any call of f, so an integrand singular
-// exactly there stays finite, and `neval` counts only the calls made.
+// exactly there stays finite, and `neval` counts only the calls made. Such a
+// piece never counts as large, so it is not bisected either.
 //
 // Up to 499 break points are served (npts2 <= 501): the working copy of the
 // ends and break points and the per-piece flags are sized for the 500
@@ -183,7 +184,9 @@ void qagp(F&& f, float a, float b, int npts2, std::span<const float> points, flo
     if (w.noext) continue;
     w.erlarg = single(wide(w.erlarg) - wide(step.erlast));
     if (levcur + 1 <= levmax) w.erlarg = single(wide(w.erlarg) + wide(step.erro12));
-    auto is_large = [&](int k) { return level[k] + 1 <= levmax; };
+    // An empty piece is exact and never bisected: halving it would only trip
+    // the tiny-interval test and end the integration as bad behaviour.
+    auto is_large = [&](int k) { return level[k] + 1 <= levmax && w.alist[k] != w.blist[k]; };
     if (!w.extrapolating) {
       if (is_large(w.maxerr)) continue;
       w.extrapolating = true;
