@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,12 @@ constexpr std::size_t scientific_buffer_size = max_significant_digits + 16;
 // The blanks that follow the fixed form of a G field.
 constexpr int general_trailing_blanks = 4;
 
+// memcpy of a text that may be empty (an empty view may hold no pointer).
+char* copy_text(char* out, std::string_view text) noexcept {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 char* put_stars(char* out, int w) noexcept {
   std::memset(out, '*', static_cast<std::size_t>(w));
   return out + w;
@@ -41,7 +48,7 @@ char* put_right_justified(char* out, int w, std::string_view text) noexcept {
   if (text.size() > static_cast<std::size_t>(w)) return put_stars(out, w);
   const std::size_t pad = static_cast<std::size_t>(w) - text.size();
   std::memset(out, ' ', pad);
-  std::memcpy(out + pad, text.data(), text.size());
+  copy_text(out + pad, text);
   return out + w;
 }
 
@@ -78,10 +85,9 @@ char* put_fixed_digits(char* out, int w, bool negative, std::string_view integer
   p += pad;
   if (negative) *p++ = '-';
   if (leading_zero) *p++ = '0';
-  std::memcpy(p, integer_digits.data(), integer_digits.size());
-  p += integer_digits.size();
+  p = copy_text(p, integer_digits);
   *p++ = '.';
-  std::memcpy(p, fraction_digits.data(), fraction_digits.size());
+  copy_text(p, fraction_digits);
   return out + w;
 }
 
@@ -97,12 +103,73 @@ struct Significand {
   }
 };
 
-Significand round_significant(double magnitude, int count) noexcept {
+// ---- Exact rounding by scaling ---------------------------------------------
+//
+// A 4-byte real has a 24-bit significand and 10^k = 2^k * 5^k with 5^12 below
+// 2^28, so for k <= 12 the double product x * 10^k carries at most 52
+// significant bits: it is exact. Below 2^52, adding and subtracting 2^52
+// (in the default round-to-nearest-even mode) rounds it to an integer
+// exactly, ties to even, and std::to_chars of that integer gives the same
+// digits as
+// std::to_chars(x, fixed/scientific, precision) at a fraction of the cost.
+// Values outside this range take the general std::to_chars path.
+
+constexpr int max_exact_scale = 12;
+constexpr std::array<double, max_exact_scale + 1> exact_powers_of_ten = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr double two_to_the_52 = 4503599627370496.0;
+
+// round(magnitude * 10^scale), when that can be done exactly.
+bool scaled_integer(double magnitude, int scale, std::uint64_t& n) noexcept {
+  if (scale < 0 || scale > max_exact_scale) return false;
+  const double product = magnitude * exact_powers_of_ten[static_cast<std::size_t>(scale)];
+  if (!(product < two_to_the_52)) return false;
+  // Volatile-free and contraction-free (-ffp-contract=off): the sum is
+  // rounded to an integer, the difference is exact.
+  const double rounded = (product + two_to_the_52) - two_to_the_52;
+  n = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// The fast path of round_significant: digits of n = round(x * 10^s), s =
+// count - 1 - e. The estimate e = floor(e2 * log10 2) (x in [2^e2, 2^(e2+1)))
+// is the decimal
+// exponent of x or one below it; n = 10^count means either (rounding up to
+// the next power of ten, or x itself at 10^(e+1)) that the result is
+// 1000... with the exponent e + 1, and n > 10^count that e was one low.
+bool round_significant_exactly(double magnitude, int count, Significand& s) noexcept {
+  constexpr int max_fast_digits = 15;  // 10^15 < 2^52
+  if (count > max_fast_digits) return false;
+  // floor(e2 * log10 2) as (e2 * 78913) >> 18, exact for |e2| < 1650; e2 is
+  // the binary exponent of the (normal) double.
+  const int binary_exponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int exponent = (binary_exponent * 78913) >> 18;
+  const auto limit =
+      static_cast<std::uint64_t>(exact_powers_of_ten[static_cast<std::size_t>(count)]);
+  std::uint64_t n = 0;
+  if (!scaled_integer(magnitude, count - 1 - exponent, n)) return false;
+  if (n > limit) {
+    ++exponent;
+    if (!scaled_integer(magnitude, count - 1 - exponent, n)) return false;
+  }
+  if (n == limit) {
+    ++exponent;
+    n = limit / 10;
+  }
+  if (n < limit / 10 || n > limit) return false;  // cannot happen; the general path decides
+  s.count = count;
+  s.exponent = exponent;
+  std::to_chars(s.digits.data(), s.digits.data() + s.digits.size(), n);
+  return true;
+}
+
+void round_significant(double magnitude, int count, Significand& s) noexcept {
+  if (round_significant_exactly(magnitude, count, s)) return;
   std::array<char, scientific_buffer_size> text;
   const auto converted = std::to_chars(text.data(), text.data() + text.size(), magnitude,
                                        std::chars_format::scientific, count - 1);
   // Layout: d[.ddd]e(+|-)xx
-  Significand s{};
   s.count = count;
   s.digits[0] = text[0];
   const char* p = text.data() + 1;
@@ -115,7 +182,6 @@ Significand round_significant(double magnitude, int count) noexcept {
   ++p;
   std::from_chars(p, converted.ptr, s.exponent);
   if (negative_exponent) s.exponent = -s.exponent;
-  return s;
 }
 
 // Two exponent digits; three (without the letter) only past 99, which no
@@ -169,7 +235,7 @@ class FieldText {
     } else {
       std::memset(buffer, ' ', width);
     }
-    std::memcpy(buffer, present.data(), present.size());
+    copy_text(buffer, present);
     view_ = std::string_view(buffer, width);
   }
   FieldText(const FieldText&) = delete;
@@ -347,10 +413,27 @@ char* put_fixed(char* out, int w, int d, float value) noexcept {
   if (!std::isfinite(value)) return put_nonfinite(out, w, value);
   if (d < 0) d = 0;
   if (d > max_decimals) return put_stars(out, w);
+  const double magnitude = std::fabs(static_cast<double>(value));
+  std::uint64_t scaled = 0;
+  if (scaled_integer(magnitude, d, scaled)) {
+    // Digits of round(x * 10^d): the last d are the fraction, with leading
+    // zeros when there are fewer.
+    std::array<char, 2 * max_exact_scale + 24> text;
+    char* digits = text.data() + max_exact_scale;
+    const std::size_t count = static_cast<std::size_t>(
+        std::to_chars(digits, text.data() + text.size(), scaled).ptr - digits);
+    const auto decimals = static_cast<std::size_t>(d);
+    if (count > decimals) {
+      return put_fixed_digits(out, w, shows_minus(value), {digits, count - decimals},
+                              {digits + count - decimals, decimals});
+    }
+    char* fraction = digits - (decimals - count);
+    std::memset(fraction, '0', decimals - count);
+    return put_fixed_digits(out, w, shows_minus(value), {}, {fraction, decimals});
+  }
   std::array<char, fixed_buffer_size> text;
   const auto converted =
-      std::to_chars(text.data(), text.data() + text.size(), std::fabs(static_cast<double>(value)),
-                    std::chars_format::fixed, d);
+      std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed, d);
   const std::string_view digits(text.data(), static_cast<std::size_t>(converted.ptr - text.data()));
   const std::size_t point = d > 0 ? digits.size() - static_cast<std::size_t>(d) - 1 : digits.size();
   std::string_view integer_digits = digits.substr(0, point);
@@ -372,7 +455,8 @@ char* put_general(char* out, int w, int d, float value) noexcept {
     return out + w;
   }
   const bool negative = shows_minus(value);
-  const Significand s = round_significant(std::fabs(static_cast<double>(value)), d);
+  Significand s;
+  round_significant(std::fabs(static_cast<double>(value)), d, s);
   // The rounded value decides the form: below 0.1 (x < 0.1 - 0.5*10^-(d+1))
   // or at 10^d and above (x + 0.5 >= 10^d) the exponent form is used. The
   // two formulations agree at the exact ties, which round up to 0.1 and 10^d
@@ -741,7 +825,8 @@ char* put_list_real(char* out, float value) noexcept {
     std::memset(out + fixed_width, ' ', w - fixed_width);
     return out + w;
   }
-  const Significand s = round_significant(magnitude, digits);
+  Significand s;
+  round_significant(magnitude, digits, s);
   // Fixed form for 0.1 <= x < 10^9 - 0.5. No 4-byte real lies between 0.1
   // and the double nearest to it, so the double comparison is exact here.
   if (magnitude >= 0.1 && s.exponent < digits) {

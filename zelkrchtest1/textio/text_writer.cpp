@@ -33,7 +33,7 @@ char* TextFileWriter::reserve(std::size_t n) {
 
 void TextFileWriter::append(std::string_view text) {
   char* out = reserve(text.size());
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   commit(text.size());
 }
 
