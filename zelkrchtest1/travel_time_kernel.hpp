@@ -1,0 +1,49 @@
+// The travel-time kernel of the delayed-recharge pass.
+//
+// A pulse infiltrated at the land surface moves down at the velocity v
+// (length per year) and spreads with the dispersion coefficient D (length^2
+// per day). The rate at which its water arrives at the depth z of the water
+// table, t days after infiltration, is
+//
+//     f(t) = (v/365) / (2 sqrt(pi D t)) * exp(-(z - v t/365)^2 / (4 D t)),
+//
+// an inverse-Gaussian density whose integral over all t > 0 is 1. Integrals of
+// f over one year are the yearly arrival fractions of the convolution.
+#pragma once
+
+#include <cmath>
+
+#include "quadrature/single.hpp"
+
+namespace zelkrchtest1 {
+
+/// What the kernel reads besides the time: the run's parameters and the depth
+/// to water of the cell being processed (fixed for the whole cell).
+struct KernelContext {
+  float pi = 3.14159274f;  // pi rounded to float
+  float vlct = 0.0f;       // velocity, length per year
+  float dfst = 0.0f;       // dispersion coefficient, length^2 per day
+  float depth = 0.0f;      // depth to water of the current cell
+};
+
+/// Below this time the kernel is 0: it keeps an integral from 0 away from the
+/// singular factor 1/sqrt(t).
+inline constexpr float kernel_time_cutoff = 1.0e-15f;
+
+/// f(t) rounded as the program's number rule requires: w, q and the exponent
+/// argument are each stored as floats, the square root and the exponential are
+/// the single-precision functions.
+inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
+  using quadrature::single;
+  using quadrature::wide;
+  if (!(t > kernel_time_cutoff)) return 0.0f;  // also for t not a number
+  const double lag = wide(c.depth) - wide(t) * wide(c.vlct) / 365.0;
+  const float w = single(lag * lag);
+  const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
+  const float q = single(0.5 / wide(std::sqrt(spread)));
+  const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
+  const float e = std::exp(exponent);
+  return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
+}
+
+}  // namespace zelkrchtest1
