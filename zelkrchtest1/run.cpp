@@ -8,9 +8,11 @@
 #include <string>
 
 #include "zelkrchtest1/control_file.hpp"
+#include "zelkrchtest1/delayed_recharge.hpp"
 #include "zelkrchtest1/head_file.hpp"
 #include "zelkrchtest1/input_file.hpp"
 #include "zelkrchtest1/input_files.hpp"
+#include "zelkrchtest1/result_files.hpp"
 #include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/surface_recharge.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
@@ -151,8 +153,10 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
   };
   try {
     run_input_side(state);
-    // Steps 18 and 19, the delayed-recharge pass with its diagnostics file
-    // and the result files, follow here once they exist.
+    enter_step(state, 18, "delayed recharge");
+    delayed_recharge_pass(state);
+    enter_step(state, 19, "result files");
+    write_result_files(state);
     out.flush();
     return exit_normal;
   } catch (const Stop& stop) {

@@ -178,6 +178,8 @@ struct TinyModel {
     folder.write("surface.txt", surface);
     folder.write("active.txt", active);
     folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", heads.bytes());
+    // The output folder, which the program does not create.
+    std::filesystem::create_directories(folder.path() / "TEV_test");
   }
 };
 
