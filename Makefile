@@ -6,13 +6,16 @@ DEMO   := examples/demo
 
 build:
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target zelkrchtest1
 
 # Build in release mode and run the program in the demo model folder,
 # generating that folder first (deterministically) when it is missing.
 run: build
 	@test -f $(DEMO)/rchcontrol.txt || $(PYTHON) examples/generate_dataset.py --preset demo --out $(DEMO)
 	cd $(DEMO) && ../../build/release/app/zelkrchtest1
+	@echo
+	@echo "Outputs of the demo run, in $(DEMO)/TEV_test/:"
+	@ls -l $(DEMO)/TEV_test/
 
 test: test-release test-sanitize
 
