@@ -81,6 +81,20 @@ double graded(G&& g, double a, double b) {
   return sum;
 }
 
+/// Integral of f(x) cos(omega x) (`integr` 1) or f(x) sin(omega x) (2)
+/// over [a, b]: equal panels short enough for the oscillation, the first one
+/// graded towards a for an f with a weak singularity there.
+template <class F>
+double oscillatory(F&& f, double a, double b, double omega, int integr, bool graded_at_a = false) {
+  const auto g = [&](double x) {
+    return f(x) * (integr == 1 ? std::cos(omega * x) : std::sin(omega * x));
+  };
+  const int panels = 64 + static_cast<int>(std::abs(omega) * (b - a));
+  const double width = (b - a) / panels;
+  if (!graded_at_a) return composite(g, a, b, panels);
+  return graded(g, a, a + width) + composite(g, a + width, b, panels - 1);
+}
+
 /// Chebyshev polynomial T_k(t) on [-1, 1].
 inline double chebyshev_t(int k, double t) {
   double t0 = 1.0;
