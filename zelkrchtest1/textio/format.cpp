@@ -395,7 +395,7 @@ char* put_integer(char* out, int w, int m, std::int32_t value) noexcept {
   const std::size_t count = static_cast<std::size_t>(converted.ptr - digits.data());
   const std::size_t zeros =
       m > 0 && static_cast<std::size_t>(m) > count ? static_cast<std::size_t>(m) - count : 0;
-  const std::size_t length = (value < 0 ? 1 : 0) + zeros + count;
+  const std::size_t length = (value < 0 ? 1u : 0u) + zeros + count;
   if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
   char* p = out;
   const std::size_t pad = static_cast<std::size_t>(w) - length;

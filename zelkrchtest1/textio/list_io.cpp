@@ -81,6 +81,12 @@ ReadStatus ListRead::next_value(std::string_view& token, bool& null) {
   for (;;) {
     if (!have_line_) {
       if (!in_->next_line(line_)) return fail(ReadError::end_of_file);
+      // On a later line, a comma that comes first after anything but a
+      // comma is a separator, not a null value, as gfortran reads it (also
+      // after blank lines at the start of the read, and again on the next
+      // line when nothing followed it).
+      if (used_a_line_ && !comma_seen_) separator_pending_ = true;
+      value_on_line_ = false;
       have_line_ = true;
       used_a_line_ = true;
       pos_ = 0;
@@ -95,8 +101,10 @@ ReadStatus ListRead::next_value(std::string_view& token, bool& null) {
       ++pos_;
       if (separator_pending_) {
         separator_pending_ = false;
+        if (value_on_line_) comma_seen_ = true;
         continue;
       }
+      comma_seen_ = true;
       return {};  // null value; this comma is its separator
     }
     if (c == '/') {
@@ -109,16 +117,22 @@ ReadStatus ListRead::next_value(std::string_view& token, bool& null) {
   while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;
   token = line_.substr(start, pos_ - start);
   separator_pending_ = true;
+  comma_seen_ = false;
+  value_on_line_ = true;
   null = false;
 
+  // r*v: r copies of v; r*: r null values. r is a positive integer written
+  // with digits only; a token whose part before the star is anything else
+  // is a bad value of the item's type.
   const std::size_t star = token.find('*');
   if (star == std::string_view::npos) return {};
-  // r*v: r copies of v; r*: r null values. r is a positive integer.
   const std::string_view count_text = token.substr(0, star);
+  if (count_text.empty() || count_text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return {};
+  }
   std::int32_t count = 0;
-  if (count_text.empty() || count_text[0] == '+' || count_text[0] == '-' ||
-      detail::parse_integer(count_text, count) != detail::NumberParse::ok) {
-    return fail(ReadError::bad_repeat_count);
+  if (detail::parse_integer(count_text, count) != detail::NumberParse::ok) {
+    return fail(ReadError::bad_repeat_count);  // beyond the 4-byte range
   }
   if (count == 0) return fail(ReadError::zero_repeat_count);
   token = token.substr(star + 1);

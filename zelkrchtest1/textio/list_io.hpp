@@ -52,6 +52,8 @@ class ListRead {
   // A value was taken and the comma that may follow it (on this line or a
   // later one) is still part of its separator, not a null value.
   bool separator_pending_ = false;
+  bool comma_seen_ = false;     // the last thing taken was a comma, not a value
+  bool value_on_line_ = false;  // a value was taken from the current line
   bool slash_ = false;
   bool finished_ = false;
   int item_ = 0;

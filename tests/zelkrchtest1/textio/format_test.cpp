@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -242,6 +245,80 @@ TEST(GeneralField, NotANumberAndInfinitiesFillTheWholeField) {
   EXPECT_EQ(general_field(15, 8, not_a_number), "            NaN");
   EXPECT_EQ(general_field(15, 8, infinity), "       Infinity");
   EXPECT_EQ(general_field(15, 8, -infinity), "      -Infinity");
+}
+
+// ---- Agreement with std::to_chars on the exact value -------------------------
+
+// Reals spread over the whole range, including every binade of the fast
+// exact-scaling path and beyond it.
+std::vector<float> spread_values() {
+  std::vector<float> values;
+  std::mt19937 random(4242);
+  std::uniform_real_distribution<double> exponent(-40.0, 38.0);
+  for (int i = 0; i < 20000; ++i) {
+    const float x = static_cast<float>(std::pow(10.0, exponent(random)));
+    values.push_back(i % 3 == 0 ? -x : x);
+  }
+  for (int i = 0; i < 5000; ++i) {
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x7f7fffffu));
+  }
+  return values;
+}
+
+TEST(FixedField, DigitsAreThoseOfStdToCharsFixed) {
+  for (const float x : spread_values()) {
+    for (const int d : {0, 1, 3, 7, 8, 10, 12, 13, 20}) {
+      char text[128];
+      const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
+                                     std::chars_format::fixed, d)
+                           .ptr;
+      std::string expected;
+      if (x < 0) expected.push_back('-');
+      expected.append(text, end);
+      if (d == 0) expected.push_back('.');
+      if (expected.size() > 60) continue;  // asterisks; checked elsewhere
+      std::string field = fixed_field(60, d, x);
+      field.erase(0, field.find_first_not_of(' '));
+      ASSERT_EQ(field, expected) << "F60." << d << " of " << x;
+    }
+  }
+}
+
+TEST(GeneralField, SignificantDigitsAreThoseOfStdToCharsScientific) {
+  for (const float x : spread_values()) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
+                                   std::chars_format::scientific, 7)
+                         .ptr;
+    const std::string scientific(text, end);  // d.ddddddde+xx
+    std::string digits = scientific.substr(0, 1);
+    digits.append(scientific, 2, 7);
+    const int exponent = std::stoi(scientific.substr(10));
+    const std::string field = general_field(15, 8, x);
+    const std::size_t e = field.find('E');
+    std::string shown;
+    for (std::size_t i = 0; i < std::min(e, field.size()); ++i) {
+      if (field[i] >= '0' && field[i] <= '9') shown.push_back(field[i]);
+    }
+    shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
+    ASSERT_EQ(shown, digits) << field << " for " << x;
+    ASSERT_EQ(field[0] == '-' || field.find(" -") != std::string::npos, x < 0) << field;
+    if (e != std::string::npos) {
+      ASSERT_TRUE(exponent < -1 || exponent >= 8) << field;
+      ASSERT_EQ(std::stoi(field.substr(e + 1)), exponent + 1) << field;
+    } else {
+      ASSERT_TRUE(exponent >= -1 && exponent < 8) << field;
+      ASSERT_EQ(field.substr(11), "    ") << field;
+      const std::size_t point = field.find('.');
+      const std::size_t integer_digits = exponent >= 0 ? static_cast<std::size_t>(exponent) + 1 : 0;
+      const std::size_t first_digit = field.find_first_of("123456789");
+      if (integer_digits > 0) {
+        ASSERT_EQ(point - first_digit, integer_digits) << field;
+      } else {
+        ASSERT_EQ(field.substr(point - 1, 1), "0") << field;
+      }
+    }
+  }
 }
 
 // ---- Records ----------------------------------------------------------------

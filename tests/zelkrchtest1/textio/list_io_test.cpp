@@ -128,15 +128,37 @@ TEST(ListRead, NullValuesLeaveTargetsUnchanged) {
   }
 }
 
+TEST(ListRead, ACommaOpeningALaterLineIsASeparator) {
+  struct Case {
+    const char* text;
+    std::vector<std::int32_t> values;
+  };
+  const Case cases[] = {
+      {"5\n,6,7\n", {5, 6, 7}},    {"\n,6,7,8\n", {6, 7, 8}},  // also after a blank first line
+      {"5\n,\n,6 7\n", {5, 6, 7}},  // and again while nothing followed it
+      {"5,\n,6,7\n", {5, -1, 6}},   // but a comma ending the line was the separator
+      {"5\n, ,6\n", {5, -1, 6}},   {",5\n6\n", {-1, 5, 6}},  // on the first line it is a null value
+  };
+  for (const Case& c : cases) {
+    LineReader in = LineReader::from_text(c.text);
+    const Ints r = read_ints(in, 3);
+    EXPECT_EQ(r.values, c.values) << c.text;
+    for (const ReadStatus& s : r.status) EXPECT_TRUE(s.ok()) << c.text;
+  }
+}
+
 TEST(ListRead, RepeatCounts) {
   struct Case {
     const char* text;
     std::vector<std::int32_t> values;
   };
   const Case cases[] = {
-      {"3*7 8\n", {7, 7, 7, 8}},    {"2* 5 6\n", {-1, -1, 5, 6}},  // r* followed by a blank: r null
-                                                                   // values
-      {"2*,5 6\n", {-1, -1, 5, 6}}, {"1*4 2*\n9\n", {4, -1, -1, 9}}, {"4*-2\n", {-2, -2, -2, -2}},
+      {"3*7 8\n", {7, 7, 7, 8}},
+      {"2* 5 6\n", {-1, -1, 5, 6}},  // r* followed by a blank: r null
+                                     // values
+      {"2*,5 6\n", {-1, -1, 5, 6}},
+      {"1*4 2*\n9\n", {4, -1, -1, 9}},
+      {"4*-2\n", {-2, -2, -2, -2}},
       {"9*1\n", {1, 1, 1, 1}},  // copies beyond the statement are dropped
   };
   for (const Case& c : cases) {
@@ -197,61 +219,28 @@ TEST(ListRead, FailuresNameTheItemAndStick) {
     std::vector<std::int32_t> values;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
-      {"1 x 3\n",
-       ReadError::bad_list_integer,
-       2,
-       {1, -1, -1},
-       "Bad integer for item 2 in list input"},
-      {"1.5\n",
-       ReadError::bad_list_integer,
-       1,
-       {-1, -1, -1},
-       "Bad integer for item 1 in list input"},
-      {"1 2 3e2\n",
-       ReadError::bad_list_integer,
-       3,
-       {1, 2, -1},
-       "Bad integer for item 3 in list input"},
-      {"- 1\n",
-       ReadError::bad_list_integer,
-       1,
-       {-1, -1, -1},
-       "Bad integer for item 1 in list input"},
-      {"0*5\n",
-       ReadError::zero_repeat_count,
-       1,
-       {-1, -1, -1},
-       "Zero repeat count in item 1 of list input"},
-      {"4 x*5\n",
-       ReadError::bad_repeat_count,
-       2,
-       {4, -1, -1},
-       "Bad repeat count in item 2 of list input"},
-      {"-2*5\n",
-       ReadError::bad_repeat_count,
-       1,
-       {-1, -1, -1},
-       "Bad repeat count in item 1 of list input"},
-      {"*5\n",
-       ReadError::bad_repeat_count,
-       1,
-       {-1, -1, -1},
-       "Bad repeat count in item 1 of list input"},
-      {"1 2147483648\n",
-       ReadError::list_integer_overflow,
-       2,
-       {1, -1, -1},
-       "Integer overflow while reading item 2"},
-      {"-2147483649\n",
-       ReadError::list_integer_overflow,
-       1,
-       {-1, -1, -1},
-       "Integer overflow while reading item 1"},
+      {"1 x 3\n", ReadError::bad_list_integer, 2, {1, -1, -1}, "Bad integer for item 2 in list input"},
+      {"1.5\n", ReadError::bad_list_integer, 1, {-1, -1, -1}, "Bad integer for item 1 in list input"},
+      {"1 2 3e2\n", ReadError::bad_list_integer, 3, {1, 2, -1}, "Bad integer for item 3 in list input"},
+      {"- 1\n", ReadError::bad_list_integer, 1, {-1, -1, -1}, "Bad integer for item 1 in list input"},
+      {"0*5\n", ReadError::zero_repeat_count, 1, {-1, -1, -1}, "Zero repeat count in item 1 of list input"},
+      {"1 99999999999*5\n", ReadError::bad_repeat_count, 2, {1, -1, -1}, "Bad repeat count in item 2 of list input"},
+      // Only digits before the star make a repeat count; anything else is a
+      // bad value of the item's type.
+      {"4 x*5\n", ReadError::bad_list_integer, 2, {4, -1, -1}, "Bad integer for item 2 in list input"},
+      {"-2*5\n", ReadError::bad_list_integer, 1, {-1, -1, -1}, "Bad integer for item 1 in list input"},
+      {"*5\n", ReadError::bad_list_integer, 1, {-1, -1, -1}, "Bad integer for item 1 in list input"},
+      {"2*x\n", ReadError::bad_list_integer, 1, {-1, -1, -1}, "Bad integer for item 1 in list input"},
+      {"1 2147483648\n", ReadError::list_integer_overflow, 2, {1, -1, -1}, "Integer overflow while reading item 2"},
+      {"-2147483649\n", ReadError::list_integer_overflow, 1, {-1, -1, -1}, "Integer overflow while reading item 1"},
       {"1 2\n", ReadError::end_of_file, 3, {1, 2, -1}, "End of file"},
       {"", ReadError::end_of_file, 1, {-1, -1, -1}, "End of file"},
       {"\n\n", ReadError::end_of_file, 1, {-1, -1, -1}, "End of file"},
+      {"2*\n", ReadError::end_of_file, 3, {-1, -1, -1}, "End of file"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     LineReader in = LineReader::from_text(c.text);
     const Ints r = read_ints(in, 3);
