@@ -30,6 +30,9 @@ class LineReader {
   bool next_line(std::string_view& line);
   /// Number of the line last returned by next_line (1-based; 0 before the first).
   [[nodiscard]] long line_number() const noexcept;
+  /// True when reading stopped because of a read error (a directory, an I/O
+  /// error) rather than at the end of the file; next_line then returned false.
+  [[nodiscard]] bool read_failed() const noexcept { return read_failed_; }
   void close();
 
  private:
@@ -48,6 +51,7 @@ class LineReader {
   std::size_t next_lf_ = std::string::npos;
   bool eof_ = false;
   bool opened_ = false;
+  bool read_failed_ = false;
   long line_number_ = 0;
 };
 

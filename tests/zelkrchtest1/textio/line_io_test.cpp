@@ -164,6 +164,20 @@ TEST(LineReader, MissingFileReadsAsEmpty) {
   EXPECT_EQ(reader.line_number(), 0);
 }
 
+TEST(LineReader, ReadErrorsAreToldApartFromTheEndOfFile) {
+  TempFolder folder;
+  const fs::path path = folder.file("two.txt");
+  write_bytes(path, "a\nb\n");
+  LineReader file(path);
+  EXPECT_EQ(all_lines(file), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(file.read_failed());
+
+  LineReader directory(folder.file(""));  // opens, but reading fails
+  std::string_view line;
+  EXPECT_FALSE(directory.next_line(line));
+  EXPECT_TRUE(directory.read_failed() || !directory.opened());
+}
+
 TEST(LineReader, LineNumbersMoveAndClose) {
   LineReader reader = LineReader::from_text("h\n1\n2\n3\n");
   EXPECT_EQ(reader.line_number(), 0);

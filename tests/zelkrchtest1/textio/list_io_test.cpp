@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,44 @@ TEST(ListRead, ControlFileEntryWithComment) {
   EXPECT_EQ(threshold, 0.5f);
   EXPECT_EQ(coefficient, 1.2f);
   EXPECT_EQ(exponent, 2.0f);
+}
+
+TEST(ListRead, ArbitraryTextGivesValuesOrOneStickyFailure) {
+  // Random lines over the characters that matter to the reader: every read
+  // either succeeds or fails at one item, and all later items report that
+  // same failure and keep their targets.
+  const std::string alphabet = "0123456789 ,;/*.+-eEdDx\t";
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 4);
+    for (int l = 0; l < lines; ++l) {
+      const int length = static_cast<int>(random() % 20);
+      for (int k = 0; k < length; ++k) text.push_back(alphabet[random() % alphabet.size()]);
+      text.push_back('\n');
+    }
+    LineReader in = LineReader::from_text(text);
+    ListRead read(in);
+    std::int32_t ints[3] = {-7, -7, -7};
+    float reals[3] = {-7.0f, -7.0f, -7.0f};
+    ReadStatus first;
+    for (int k = 0; k < 6; ++k) {
+      const ReadStatus s = k % 2 == 0 ? read.read(ints[k / 2]) : read.read(reals[k / 2]);
+      if (first.ok() && !s.ok()) {
+        first = s;
+        EXPECT_EQ(s.item, k + 1) << testing::PrintToString(text);
+        EXPECT_FALSE(s.message().empty());
+      } else if (!first.ok()) {
+        EXPECT_EQ(s.error, first.error) << testing::PrintToString(text);
+        EXPECT_EQ(s.item, first.item) << testing::PrintToString(text);
+        if (k % 2 == 0) {
+          EXPECT_EQ(ints[k / 2], -7);
+        } else {
+          EXPECT_EQ(reals[k / 2], -7.0f);
+        }
+      }
+    }
+  }
 }
 
 // ---- Messages ---------------------------------------------------------------
