@@ -110,9 +110,8 @@ struct Significand {
 // significant bits: it is exact. Below 2^52, adding and subtracting 2^52
 // (in the default round-to-nearest-even mode) rounds it to an integer
 // exactly, ties to even, and std::to_chars of that integer gives the same
-// digits as
-// std::to_chars(x, fixed/scientific, precision) at a fraction of the cost.
-// Values outside this range take the general std::to_chars path.
+// digits as std::to_chars(x, fixed/scientific, precision) at a fraction of
+// the cost. Values outside this range take the general std::to_chars path.
 
 constexpr int max_exact_scale = 12;
 constexpr std::array<double, max_exact_scale + 1> exact_powers_of_ten = {
@@ -132,14 +131,14 @@ bool scaled_integer(double magnitude, int scale, std::uint64_t& n) noexcept {
 }
 
 // The fast path of round_significant: digits of n = round(x * 10^s), s =
-// count - 1 - e. The estimate e = floor(e2 * log10 2) (x in [2^e2, 2^(e2+1)))
-// is the decimal
-// exponent of x or one below it; n = 10^count means either (rounding up to
-// the next power of ten, or x itself at 10^(e+1)) that the result is
-// 1000... with the exponent e + 1, and n > 10^count that e was one low.
+// count - 1 - e. The estimate e = floor(e2 * log10 2), x in [2^e2, 2^(e2+1)),
+// is the decimal exponent of x or one below it; n = 10^count means either
+// (rounding up to the next power of ten, or x itself at 10^(e+1)) that the
+// result is 1000... with the exponent e + 1, and n > 10^count that e was one
+// low.
 bool round_significant_exactly(double magnitude, int count, Significand& s) noexcept {
-  constexpr int max_fast_digits = 15;  // 10^15 < 2^52
-  if (count > max_fast_digits) return false;
+  // 10^count must be in the table (and below 2^52).
+  if (count < 1 || count > max_exact_scale || !(magnitude > 0.0)) return false;
   // floor(e2 * log10 2) as (e2 * 78913) >> 18, exact for |e2| < 1650; e2 is
   // the binary exponent of the (normal) double.
   const int binary_exponent =

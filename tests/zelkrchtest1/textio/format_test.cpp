@@ -285,37 +285,42 @@ TEST(FixedField, DigitsAreThoseOfStdToCharsFixed) {
 }
 
 TEST(GeneralField, SignificantDigitsAreThoseOfStdToCharsScientific) {
-  for (const float x : spread_values()) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
-                                   std::chars_format::scientific, 7)
-                         .ptr;
-    const std::string scientific(text, end);  // d.ddddddde+xx
-    std::string digits = scientific.substr(0, 1);
-    digits.append(scientific, 2, 7);
-    const int exponent = std::stoi(scientific.substr(10));
-    const std::string field = general_field(15, 8, x);
-    const std::size_t e = field.find('E');
-    std::string shown;
-    for (std::size_t i = 0; i < std::min(e, field.size()); ++i) {
-      if (field[i] >= '0' && field[i] <= '9') shown.push_back(field[i]);
-    }
-    shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
-    ASSERT_EQ(shown, digits) << field << " for " << x;
-    ASSERT_EQ(field[0] == '-' || field.find(" -") != std::string::npos, x < 0) << field;
-    if (e != std::string::npos) {
-      ASSERT_TRUE(exponent < -1 || exponent >= 8) << field;
-      ASSERT_EQ(std::stoi(field.substr(e + 1)), exponent + 1) << field;
-    } else {
-      ASSERT_TRUE(exponent >= -1 && exponent < 8) << field;
-      ASSERT_EQ(field.substr(11), "    ") << field;
-      const std::size_t point = field.find('.');
-      const std::size_t integer_digits = exponent >= 0 ? static_cast<std::size_t>(exponent) + 1 : 0;
-      const std::size_t first_digit = field.find_first_of("123456789");
-      if (integer_digits > 0) {
-        ASSERT_EQ(point - first_digit, integer_digits) << field;
+  for (const int d : {1, 3, 8, 9, 12, 13, 16}) {
+    const int w = d + 7;
+    for (const float x : spread_values()) {
+      char text[64];
+      const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
+                                     std::chars_format::scientific, d - 1)
+                           .ptr;
+      const std::string scientific(text, end);  // d.ddde+xx
+      const std::size_t letter = scientific.find('e');
+      std::string digits = scientific.substr(0, 1);
+      if (d > 1) digits.append(scientific, 2, static_cast<std::size_t>(d - 1));
+      const int exponent = std::stoi(scientific.substr(letter + 1));
+      const std::string field = general_field(w, d, x);
+      const std::string where = field + " for " + std::to_string(x) + " in G" + std::to_string(w) +
+                                "." + std::to_string(d);
+      const std::size_t e = field.find('E');
+      std::string shown;
+      for (std::size_t i = 0; i < std::min(e, field.size()); ++i) {
+        if (field[i] >= '0' && field[i] <= '9') shown.push_back(field[i]);
+      }
+      shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
+      ASSERT_EQ(shown, digits) << where;
+      ASSERT_EQ(field.find('-') != std::string::npos && field.find('-') < e - 1, x < 0) << where;
+      if (e != std::string::npos) {
+        ASSERT_TRUE(exponent < -1 || exponent >= d) << where;
+        ASSERT_EQ(std::stoi(field.substr(e + 1)), exponent + 1) << where;
       } else {
-        ASSERT_EQ(field.substr(point - 1, 1), "0") << field;
+        ASSERT_TRUE(exponent >= -1 && exponent < d) << where;
+        ASSERT_EQ(field.substr(static_cast<std::size_t>(w - 4)), "    ") << where;
+        const std::size_t point = field.find('.');
+        const std::size_t first_digit = field.find_first_of("123456789");
+        if (exponent >= 0) {
+          ASSERT_EQ(point - first_digit, static_cast<std::size_t>(exponent) + 1) << where;
+        } else {
+          ASSERT_EQ(field.substr(point - 1, 1), "0") << where;
+        }
       }
     }
   }
