@@ -724,12 +724,17 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
 
   // Exponent: a letter E, D or Q with an optional sign, or a sign alone.
   long exponent = 0;
+  bool plain_exponent = true;  // none, or E with from_chars' own syntax
   if (i < text.size()) {
     const char letter = static_cast<char>(text[i] | 0x20);
-    if (letter == 'e' || letter == 'd' || letter == 'q')
+    if (letter == 'e' || letter == 'd' || letter == 'q') {
+      plain_exponent = letter == 'e';
       ++i;
-    else if (text[i] != '+' && text[i] != '-')
+    } else if (text[i] == '+' || text[i] == '-') {
+      plain_exponent = false;
+    } else {
       return NumberParse::bad;
+    }
     bool negative_exponent = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
       negative_exponent = text[i] == '-';
@@ -752,28 +757,36 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
     value = negative ? -0.0f : 0.0f;
     return NumberParse::ok;
   }
-  if (!has_point) exponent -= implied_decimals;
+  const bool scaled = !has_point && implied_decimals != 0;
+  if (scaled) exponent -= implied_decimals;
 
-  // Normalised text for from_chars: mantissa, 'e', exponent.
+  // The text after the sign goes to from_chars as it stands when its
+  // exponent (if any) is in from_chars' own E form; otherwise a normalised
+  // copy is made: mantissa, 'e', exponent.
   std::array<char, 160> local;
   std::string heap;
-  char* buffer = local.data();
-  const std::size_t needed = mantissa.size() + 24;
-  if (needed > local.size()) {
-    try {
-      heap.resize(needed);
-    } catch (...) {
-      return NumberParse::bad;
+  const char* begin = text.data() + mantissa_begin;
+  const char* end = text.data() + text.size();
+  if (scaled || !plain_exponent) {
+    char* buffer = local.data();
+    const std::size_t needed = mantissa.size() + 24;
+    if (needed > local.size()) {
+      try {
+        heap.resize(needed);
+      } catch (...) {
+        return NumberParse::bad;
+      }
+      buffer = heap.data();
     }
-    buffer = heap.data();
+    std::memcpy(buffer, mantissa.data(), mantissa.size());
+    char* p = buffer + mantissa.size();
+    *p++ = 'e';
+    begin = buffer;
+    end = std::to_chars(p, buffer + needed, exponent).ptr;
   }
-  std::memcpy(buffer, mantissa.data(), mantissa.size());
-  char* end = buffer + mantissa.size();
-  *end++ = 'e';
-  end = std::to_chars(end, buffer + needed, exponent).ptr;
 
   float result = 0.0f;
-  const auto converted = std::from_chars(buffer, end, result, std::chars_format::general);
+  const auto converted = std::from_chars(begin, end, result, std::chars_format::general);
   if (converted.ec == std::errc::result_out_of_range) {
     // Beyond the largest finite value or below the smallest subnormal: the
     // decimal magnitude (position of the first non-zero digit) tells which.

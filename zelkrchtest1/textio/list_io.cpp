@@ -114,7 +114,10 @@ ReadStatus ListRead::next_value(std::string_view& token, bool& null) {
     break;
   }
   const std::size_t start = pos_;
-  while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;
+  std::size_t star = std::string_view::npos;
+  for (; pos_ < line_.size() && !ends_value(line_[pos_]); ++pos_) {
+    if (line_[pos_] == '*' && star == std::string_view::npos) star = pos_ - start;
+  }
   token = line_.substr(start, pos_ - start);
   separator_pending_ = true;
   comma_seen_ = false;
@@ -124,7 +127,6 @@ ReadStatus ListRead::next_value(std::string_view& token, bool& null) {
   // r*v: r copies of v; r*: r null values. r is a positive integer written
   // with digits only; a token whose part before the star is anything else
   // is a bad value of the item's type.
-  const std::size_t star = token.find('*');
   if (star == std::string_view::npos) return {};
   const std::string_view count_text = token.substr(0, star);
   if (count_text.empty() || count_text.find_first_not_of("0123456789") != std::string_view::npos) {
