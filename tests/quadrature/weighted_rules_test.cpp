@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "quadrature/kronrod_rules.hpp"
 #include "weighted_reference.hpp"
 
 namespace {
@@ -138,6 +139,24 @@ TEST(Qk15w, CallsIntegrandThenWeightAtTheFifteenNodesInOrder) {
   for (float x : fx) {
     EXPECT_GT(x, a);
     EXPECT_LT(x, b);
+  }
+}
+
+TEST(Qk15w, WithUnitWeightIsTheFifteenPointRule) {
+  const std::array<float (*)(float), 3> functions = {
+      [](float x) { return std::exp(x); }, [](float x) { return 1.0f / (1.0f + x * x); },
+      [](float x) { return std::sqrt(std::abs(x)); }};
+  const float ranges[][2] = {{0.0f, 1.0f}, {-3.0f, 2.0f}, {5.0f, 0.5f}};
+  for (auto* g : functions) {
+    for (const auto& r : ranges) {
+      const Qk15wOutput w = run_qk15w(g, unit_weight, 0, 0, 0, 0, 0, r[0], r[1]);
+      Qk15wOutput k{};
+      quadrature::qk15(g, r[0], r[1], k.result, k.abserr, k.resabs, k.resasc);
+      EXPECT_EQ(w.result, k.result);
+      EXPECT_EQ(w.abserr, k.abserr);
+      EXPECT_EQ(w.resabs, k.resabs);
+      EXPECT_EQ(w.resasc, k.resasc);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/qsort.hpp"
 #include "quadrature/single.hpp"
 #include "quadrature/weighted_rules.hpp"
@@ -30,6 +31,7 @@ namespace quadrature {
 /// integrated exactly against 1/(t - cc), the difference of the two being the
 /// error estimate. `neval` is set to the number of calls of f, 15 or 25.
 template <class F>
+requires Integrand<F>
 void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& krul, int& neval) {
   // Beyond this distance of the pole (in half-lengths from the centre) the
   // weight is smooth enough for the Gauss-Kronrod rule.
@@ -50,13 +52,13 @@ void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& 
   const float centr = single(0.5 * (wide(b) + wide(a)));
   neval = 25;
   std::array<float, 25> fval{};
-  fval[0] = single(0.5 * wide(static_cast<float>(f(centr + hlgth))));
-  fval[12] = static_cast<float>(f(centr));
-  fval[24] = single(0.5 * wide(static_cast<float>(f(centr - hlgth))));
+  fval[0] = single(0.5 * wide(detail::evaluate(f, centr + hlgth)));
+  fval[12] = detail::evaluate(f, centr);
+  fval[24] = single(0.5 * wide(detail::evaluate(f, centr - hlgth)));
   for (int i = 1; i < 12; ++i) {
     const float u = hlgth * chebyshev_nodes[i - 1];
-    fval[i] = static_cast<float>(f(centr + u));
-    fval[24 - i] = static_cast<float>(f(centr - u));
+    fval[i] = detail::evaluate(f, centr + u);
+    fval[24 - i] = detail::evaluate(f, centr - u);
   }
   std::array<float, 13> cheb12{};
   std::array<float, 25> cheb24{};
@@ -98,6 +100,7 @@ void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& 
 /// bisect; 6 invalid input (c = a, c = b, or both tolerances negative).
 /// b < a is allowed and negates the result.
 template <class F>
+requires Integrand<F>
 void qawce(F&& f, float a, float b, float c, float epsabs, float epsrel, int limit, float& result,
            float& abserr, int& neval, int& ier, std::span<float> alist, std::span<float> blist,
            std::span<float> rlist, std::span<float> elist, std::span<int> iord, int& last) {
@@ -230,6 +233,7 @@ void qawce(F&& f, float a, float b, float c, float epsabs, float epsrel, int lim
 /// Principal value of the integral of f(x) / (x - c) over [a, b], with up to
 /// 500 subintervals in the call's own storage. See `qawce` for `ier`.
 template <class F>
+requires Integrand<F>
 void qawc(F&& f, float a, float b, float c, float epsabs, float epsrel, float& result,
           float& abserr, int& neval, int& ier) {
   constexpr int limit = 500;

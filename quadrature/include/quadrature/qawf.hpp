@@ -17,6 +17,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/qagi.hpp"
 #include "quadrature/qawo.hpp"
 #include "quadrature/qc25o.hpp"
@@ -42,6 +43,7 @@ namespace quadrature {
 /// not converge. With omega = 0 and `integr` = 1 the codes are those of
 /// `qagi`.
 template <class F>
+requires Integrand<F>
 void qawfe(F&& f, float a, float omega, int integr, float epsabs, int limlst, int limit, int maxp1,
            float& result, float& abserr, int& neval, int& ier, std::span<float> rslst,
            std::span<float> erlst, std::span<int> ierlst, int& lst, std::span<float> alist,
@@ -185,6 +187,7 @@ void qawfe(F&& f, float a, float omega, int integr, float epsabs, int limlst, in
 /// with up to 50 cycles of 500 subintervals and 21 moment levels in the
 /// call's own storage. See `qawfe` for `ier`.
 template <class F>
+requires Integrand<F>
 void qawf(F&& f, float a, float omega, int integr, float epsabs, float& result, float& abserr,
           int& neval, int& ier) {
   constexpr int limlst = 50;

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/qc25o.hpp"
 #include "quadrature/qextr.hpp"
 #include "quadrature/qsort.hpp"
@@ -41,6 +42,7 @@ namespace quadrature {
 /// slowly; 6 invalid input (`integr` not 1 or 2, both tolerances negative,
 /// `icall` < 1 or `maxp1` < 1), nothing computed.
 template <class F>
+requires Integrand<F>
 void qfour(F&& f, float a, float b, float omega, int integr, float epsabs, float epsrel, int limit,
            int icall, int maxp1, float& result, float& abserr, int& neval, int& ier,
            std::span<float> alist, std::span<float> blist, std::span<float> rlist,
@@ -319,6 +321,7 @@ void qfour(F&& f, float a, float b, float omega, int integr, float epsabs, float
 /// (`integr` = 2) over [a, b], with up to 500 subintervals and 21 moment
 /// levels in the call's own storage. See `qfour` for `ier`.
 template <class F>
+requires Integrand<F>
 void qawo(F&& f, float a, float b, float omega, int integr, float epsabs, float epsrel,
           float& result, float& abserr, int& neval, int& ier) {
   constexpr int limit = 500;

@@ -20,6 +20,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/qsort.hpp"
 #include "quadrature/single.hpp"
 #include "quadrature/weighted_rules.hpp"
@@ -109,6 +110,7 @@ inline void qmomo(float alfa, float beta, std::span<float, 25> ri, std::span<flo
 /// of f (15 or 25). `resasc` is the `qk15w` output of that name and is set
 /// only when that rule is used.
 template <class F>
+requires Integrand<F>
 void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
            std::span<const float, 25> ri, std::span<const float, 25> rj,
            std::span<const float, 25> rg, std::span<const float, 25> rh, float& result,
@@ -141,7 +143,7 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
   std::array<float, 25> fval{};
   std::array<float, 25> dist{};
   const auto sample = [&](int j, float x, float s, bool halved) {
-    float fx = static_cast<float>(f(x));
+    float fx = detail::evaluate(f, x);
     if (halved) fx = single(0.5 * wide(fx));
     dist[j] = far_distance(s);
     fval[j] = fx * std::pow(dist[j], smooth_power);
@@ -200,6 +202,7 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
 /// bisect; 6 invalid input (b <= a, both tolerances negative, alfa <= -1,
 /// beta <= -1, `integr` outside 1 ... 4, or `limit` < 2).
 template <class F>
+requires Integrand<F>
 void qawse(F&& f, float a, float b, float alfa, float beta, int integr, float epsabs, float epsrel,
            int limit, float& result, float& abserr, int& neval, int& ier, std::span<float> alist,
            std::span<float> blist, std::span<float> rlist, std::span<float> elist,
@@ -347,6 +350,7 @@ void qawse(F&& f, float a, float b, float alfa, float beta, int integr, float ep
 /// Integral of f w over [a, b] (w as in the header comment), with up to 500
 /// subintervals in the call's own storage. See `qawse` for `ier`.
 template <class F>
+requires Integrand<F>
 void qaws(F&& f, float a, float b, float alfa, float beta, int integr, float epsabs, float epsrel,
           float& result, float& abserr, int& neval, int& ier) {
   constexpr int limit = 500;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/single.hpp"
 #include "quadrature/weighted_rules.hpp"
 
@@ -188,6 +189,7 @@ inline void qc25o_moment_row(float p, int m, int maxp1, std::span<float> chebmo)
 /// (`oflow` when the Clenshaw-Curtis branch is used). The caller passes
 /// omega >= 0.
 template <class F>
+requires Integrand<F>
 void qc25o(F&& f, float a, float b, float omega, int integr, int nrmom, int maxp1, int ksave,
            float& result, float& abserr, int& neval, float& resabs, float& resasc, int& momcom,
            std::span<float> chebmo) {
@@ -220,13 +222,13 @@ void qc25o(F&& f, float a, float b, float omega, int integr, int nrmom, int maxp
   if (momcom < maxp1 - 1 && nrmom >= momcom) ++momcom;
 
   std::array<float, 25> fval{};
-  fval[0] = single(0.5 * wide(static_cast<float>(f(centr + hlgth))));
-  fval[12] = static_cast<float>(f(centr));
-  fval[24] = single(0.5 * wide(static_cast<float>(f(centr - hlgth))));
+  fval[0] = single(0.5 * wide(detail::evaluate(f, centr + hlgth)));
+  fval[12] = detail::evaluate(f, centr);
+  fval[24] = single(0.5 * wide(detail::evaluate(f, centr - hlgth)));
   for (int i = 1; i < 12; ++i) {
     const double u = wide(hlgth) * wide(chebyshev_nodes[i - 1]);
-    fval[i] = static_cast<float>(f(single(u + wide(centr))));
-    fval[24 - i] = static_cast<float>(f(single(wide(centr) - u)));
+    fval[i] = detail::evaluate(f, single(u + wide(centr)));
+    fval[24 - i] = detail::evaluate(f, single(wide(centr) - u));
   }
   std::array<float, 13> cheb12{};
   std::array<float, 25> cheb24{};

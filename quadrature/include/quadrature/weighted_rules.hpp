@@ -17,7 +17,9 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/detail/kronrod_tables.hpp"
+#include "quadrature/integrand.hpp"
 #include "quadrature/single.hpp"
 
 namespace quadrature {
@@ -78,48 +80,44 @@ inline float qwgts(float x, float a, float b, float alfa, float beta, int integr
 /// f before w at each node; no node lies at a or b, so w may be singular
 /// there.
 template <class F, class W>
+requires Integrand<F>
 void qk15w(F&& f, W&& w, float p1, float p2, float p3, float p4, int kp, float a, float b,
            float& result, float& abserr, float& resabs, float& resasc) {
   const auto& rule = detail::qk15_table;
   const auto value = [&](float x) {
-    const float fx = static_cast<float>(f(x));
+    const float fx = detail::evaluate(f, x);
     const float wx = static_cast<float>(w(x, p1, p2, p3, p4, kp));
     return fx * wx;
   };
 
-  const float centre = single(0.5 * (wide(a) + wide(b)));
+  const float centr = single(0.5 * (wide(a) + wide(b)));
   const float hlgth = single(0.5 * (wide(b) - wide(a)));
   const float dhlgth = std::abs(hlgth);
 
   std::array<float, 7> fv1{};  // values left of the centre, by node index
   std::array<float, 7> fv2{};  // values right of the centre
-  const float fc = value(centre);
+  const float fc = value(centr);
   float resg = single(wide(rule.wg[3]) * wide(fc));
   float resk = single(wide(rule.wk[7]) * wide(fc));
   float rabs = std::abs(resk);
 
+  const auto add_pair = [&](int k) {
+    const float absc = single(wide(hlgth) * wide(rule.x[k]));
+    const float left = value(single(wide(centr) - wide(absc)));
+    const float right = value(single(wide(centr) + wide(absc)));
+    fv1[k] = left;
+    fv2[k] = right;
+    const float fsum = single(wide(left) + wide(right));
+    resk = single(wide(resk) + wide(rule.wk[k]) * wide(fsum));
+    rabs = single(wide(rabs) + wide(rule.wk[k]) * (std::abs(wide(left)) + std::abs(wide(right))));
+    return fsum;
+  };
   // Gauss nodes (odd 0-based indices), then the nodes added by Kronrod.
   for (int j = 0; j < 3; ++j) {
-    const int k = 2 * j + 1;
-    const float absc = hlgth * rule.x[k];
-    const float left = value(centre - absc);
-    const float right = value(centre + absc);
-    fv1[k] = left;
-    fv2[k] = right;
-    resg = single(wide(resg) + wide(rule.wg[j]) * (wide(left) + wide(right)));
-    resk = single(wide(resk) + wide(rule.wk[k]) * (wide(left) + wide(right)));
-    rabs = single(wide(rabs) + wide(rule.wk[k]) * (std::abs(wide(left)) + std::abs(wide(right))));
+    const float fsum = add_pair(2 * j + 1);
+    resg = single(wide(resg) + wide(rule.wg[j]) * wide(fsum));
   }
-  for (int j = 0; j < 4; ++j) {
-    const int k = 2 * j;
-    const float absc = hlgth * rule.x[k];
-    const float left = value(centre - absc);
-    const float right = value(centre + absc);
-    fv1[k] = left;
-    fv2[k] = right;
-    resk = single(wide(resk) + wide(rule.wk[k]) * (wide(left) + wide(right)));
-    rabs = single(wide(rabs) + wide(rule.wk[k]) * (std::abs(wide(left)) + std::abs(wide(right))));
-  }
+  for (int j = 0; j < 4; ++j) add_pair(2 * j);
 
   const float reskh = single(0.5 * wide(resk));
   float rasc = single(wide(rule.wk[7]) * std::abs(wide(fc) - wide(reskh)));
@@ -128,21 +126,13 @@ void qk15w(F&& f, W&& w, float p1, float p2, float p3, float p4, int kp, float a
                                                    std::abs(wide(fv2[k]) - wide(reskh))));
   }
 
-  result = resk * hlgth;
-  resabs = rabs * dhlgth;
-  resasc = rasc * dhlgth;
-  abserr = std::abs(single((wide(resk) - wide(resg)) * wide(hlgth)));
-  if (resasc != 0.0f && abserr != 0.0f) {
-    // The Kronrod-Gauss difference overestimates the error of the Kronrod
-    // result on smooth integrands; the power 1.5 reflects its higher order,
-    // and the estimate never exceeds resasc.
-    const float ratio = single(200.0 * wide(abserr) / wide(resasc));
-    const float scale = std::pow(ratio, 1.5f);
-    abserr = std::isnan(scale) ? resasc : single(wide(resasc) * wide(std::min(1.0f, scale)));
-  }
-  if (resabs > roundoff_floor_threshold) {
-    abserr = std::max(single(wide(roundoff_floor) * wide(resabs)), abserr);
-  }
+  result = single(wide(resk) * wide(hlgth));
+  resabs = single(wide(rabs) * wide(dhlgth));
+  resasc = single(wide(rasc) * wide(dhlgth));
+  // The scaled Kronrod-Gauss difference of the unweighted rules; a power
+  // that is not a number (an infinite product) leaves the factor 1.
+  abserr = detail::scale_error(std::abs(single((wide(resk) - wide(resg)) * wide(hlgth))), resabs,
+                               resasc);
 }
 
 /// Chebyshev series of the integrand on [-1, 1] from its values at the nodes
