@@ -176,6 +176,13 @@ TEST(Qawc, InvalidInputComputesNothing) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST(Qawc, ZeroLengthRangeGivesZero) {
+  const Outcome o = run_qawc(one, 1.0f, 1.0f, 2.0f, 0.0f, 1e-3f);
+  EXPECT_EQ(o.ier, 0);
+  EXPECT_EQ(o.result, 0.0f);
+  EXPECT_EQ(o.abserr, 0.0f);
+}
+
 TEST(Qawc, OneNegativeToleranceIsAccepted) {
   const Outcome rel = run_qawc(one, 0.0f, 2.0f, 0.5f, -1.0f, 1e-3f);
   EXPECT_EQ(rel.ier, 0);

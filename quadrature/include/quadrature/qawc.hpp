@@ -37,7 +37,9 @@ void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& 
   // weight is smooth enough for the Gauss-Kronrod rule.
   constexpr float pole_outside = 1.1f;
 
-  const float cc = single((wide(c) + wide(c) - wide(b) - wide(a)) / (wide(b) - wide(a)));
+  // A zero-length interval has the pole infinitely far outside.
+  const float cc =
+      b == a ? oflow : single((wide(c) + wide(c) - wide(b) - wide(a)) / (wide(b) - wide(a)));
   if (std::abs(cc) >= pole_outside) {
     --krul;
     float resabs = 0.0f;

@@ -299,9 +299,14 @@ void qfour(F&& f, float a, float b, float omega, int integr, float epsabs, float
     if (divergence_test) {
       const bool small_cancelling =
           ksgn == -1 && std::max(std::abs(result), std::abs(area)) <= single(0.01 * wide(defabs));
+      // A zero area makes the ratio infinite (or undefined): divergence.
       if (!small_cancelling) {
-        const double ratio = wide(result) / wide(area);
-        if (ratio < 0.01 || ratio > 100.0 || errsum >= std::abs(area)) ier = 6;
+        if (area == 0.0f) {
+          ier = 6;
+        } else {
+          const double ratio = wide(result) / wide(area);
+          if (ratio < 0.01 || ratio > 100.0 || errsum >= std::abs(area)) ier = 6;
+        }
       }
     }
     if (summed) {

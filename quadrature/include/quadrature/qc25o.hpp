@@ -12,10 +12,10 @@
 // They depend only on p, so all subintervals of one bisection level share
 // them. They satisfy a recurrence in the degree (in steps of two) that is
 // stable forwards only for |p| > 24; for smaller |p| the cosine moments are the
-// solution of a boundary value problem (the initial value v(3) and an end
-// value at degree 52 from an asymptotic expansion in 1/n^2), solved as a
-// 25-equation banded system, and the sine moments follow from them by a
-// closed relation.
+// solution of a boundary value problem (the known moment of degree 4 at one
+// end, an asymptotic expansion in 1/n^2 for the first moment beyond the
+// table at the other), solved as a 25-equation banded system, and the sine
+// moments follow from them by a closed relation.
 #pragma once
 
 #include <algorithm>
