@@ -112,9 +112,9 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
   const float rule_real = static_cast<float>(rule);
 
   // First approximation over the whole range.
-  float defabs = 0.0f;  // integral of |f|
-  float resabs = 0.0f;  // integral of |f - mean|
-  detail::apply_rule(rule, f, a, b, result, abserr, defabs, resabs);
+  float resabs = 0.0f;  // integral of |f| over the range
+  float resasc = 0.0f;  // integral of |f - mean| over the range
+  detail::apply_rule(rule, f, a, b, result, abserr, resabs, resasc);
   last = 1;
   rlist[0] = result;
   elist[0] = abserr;
@@ -125,13 +125,13 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
   // possible. The floor is compared as the rule stored it, rounded to float,
   // so that an estimate equal to the floor is recognised whichever way that
   // rounding went.
-  if (abserr <= single(wide(roundoff_floor) * wide(defabs)) && abserr > errbnd) ier = 2;
+  if (abserr <= single(wide(roundoff_floor) * wide(resabs)) && abserr > errbnd) ier = 2;
   if (limit == 1) ier = 1;
 
   int bisections = 0;
-  // An estimate equal to resabs is saturated (the rule could not resolve f)
+  // An estimate equal to resasc is saturated (the rule could not resolve f)
   // and is not accepted on its own.
-  if (ier == 0 && !(abserr <= errbnd && abserr != resabs) && abserr != 0.0f) {
+  if (ier == 0 && !(abserr <= errbnd && abserr != resasc) && abserr != 0.0f) {
     float errmax = abserr;
     int maxerr = 0;
     float area = result;
@@ -146,10 +146,10 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
       const float b1 = single(0.5 * (wide(alist[maxerr]) + wide(blist[maxerr])));
       const float a2 = b1;
       const float b2 = blist[maxerr];
-      float area1 = 0.0f, error1 = 0.0f, resabs1 = 0.0f, defab1 = 0.0f;
-      float area2 = 0.0f, error2 = 0.0f, resabs2 = 0.0f, defab2 = 0.0f;
-      detail::apply_rule(rule, f, a1, b1, area1, error1, resabs1, defab1);
-      detail::apply_rule(rule, f, a2, b2, area2, error2, resabs2, defab2);
+      float area1 = 0.0f, error1 = 0.0f, resabs1 = 0.0f, resasc1 = 0.0f;
+      float area2 = 0.0f, error2 = 0.0f, resabs2 = 0.0f, resasc2 = 0.0f;
+      detail::apply_rule(rule, f, a1, b1, area1, error1, resabs1, resasc1);
+      detail::apply_rule(rule, f, a2, b2, area2, error2, resabs2, resasc2);
       ++bisections;
 
       const float area12 = single(wide(area1) + wide(area2));
@@ -160,7 +160,7 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
       // Roundoff shows as bisections that neither change the value nor
       // reduce the error, or that increase the error; saturated halves say
       // nothing about roundoff.
-      if (defab1 != error1 && defab2 != error2) {
+      if (resasc1 != error1 && resasc2 != error2) {
         if (std::abs(wide(rlist[maxerr]) - wide(area12)) <=
                 wide(detail::unchanged_area_tolerance) * std::abs(wide(area12)) &&
             wide(erro12) >= wide(detail::unchanged_error_ratio) * wide(errmax)) {
