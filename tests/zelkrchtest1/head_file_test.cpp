@@ -1,15 +1,19 @@
 // The head file: record header, the first head array in the allocated grid,
 // the counts that replace ncol and nrow, the console lines, the depth to
-// water, and the stops for a missing or short file.
+// water, the stops for a missing or short file, and the four layouts of
+// MODFLOW builds (single or double precision, stream or sequential records)
+// with the stop for a file of none of them.
 #include "zelkrchtest1/head_file.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 #include "app/model_folder.hpp"
+#include "zelkrchtest1/run.hpp"
 #include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -33,6 +37,10 @@ struct Fixture {
     allocate_arrays(s);
   }
   void write(const HeadFileImage& image) const {
+    folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", image.bytes());
+  }
+  template <class Image>
+  void write_image(const Image& image) const {
     folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", image.bytes());
   }
 };
@@ -175,6 +183,317 @@ TEST(HeadFile, ShortFileStopsWithEndOfFile) {
     EXPECT_EQ(stop.message(), "End of file") << keep;
     EXPECT_EQ(stop.status(), 2);
     EXPECT_EQ(stop.place(), "byte " + std::to_string(keep) + " of file './trans/1946P.HDS'");
+  }
+}
+
+// --- the four layouts -------------------------------------------------------
+
+enum class Precision { single, double_ };
+enum class Framing { stream, sequential };
+
+/// Bytes of a head file in any of the four layouts, written field by field:
+/// integers in 4 bytes, the two times and every head in 4 or 8 bytes, and in
+/// a sequential file each record (header, array) framed by its byte count.
+struct LayoutImage {
+  Precision precision = Precision::single;
+  Framing framing = Framing::stream;
+  std::int32_t kstp = 1;
+  std::int32_t kper = 1;
+  double pertim = 1.0;
+  double totim = 1.0;
+  std::string text = "            HEAD";
+  std::int32_t ncol = 0;
+  std::int32_t nrow = 0;
+  std::int32_t ilay = 1;
+  std::vector<double> values;
+
+  static void word(std::vector<unsigned char>& out, std::uint32_t w) {
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<unsigned char>(w >> (8 * b)));
+  }
+  void real(std::vector<unsigned char>& out, double x) const {
+    if (precision == Precision::single) return word(out, std::bit_cast<std::uint32_t>(float(x)));
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    word(out, static_cast<std::uint32_t>(bits));
+    word(out, static_cast<std::uint32_t>(bits >> 32));
+  }
+  void record(std::vector<unsigned char>& out, const std::vector<unsigned char>& body) const {
+    if (framing == Framing::sequential) word(out, static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (framing == Framing::sequential) word(out, static_cast<std::uint32_t>(body.size()));
+  }
+  [[nodiscard]] std::vector<unsigned char> bytes() const {
+    std::vector<unsigned char> header, array, out;
+    word(header, static_cast<std::uint32_t>(kstp));
+    word(header, static_cast<std::uint32_t>(kper));
+    real(header, pertim);
+    real(header, totim);
+    for (std::size_t c = 0; c < 16; ++c) header.push_back(static_cast<unsigned char>(text.at(c)));
+    word(header, static_cast<std::uint32_t>(ncol));
+    word(header, static_cast<std::uint32_t>(nrow));
+    word(header, static_cast<std::uint32_t>(ilay));
+    for (const double v : values) real(array, v);
+    record(out, header);
+    record(out, array);
+    return out;
+  }
+};
+
+struct LayoutCase {
+  HeadFileLayout layout;
+  Precision precision;
+  Framing framing;
+  std::size_t bytes_of_2x3;  // size of a file with one 2 x 3 array, by hand
+};
+
+// 44 + 6 x 4; 52 + 6 x 8; (4 + 44 + 4) + (4 + 24 + 4); (4 + 52 + 4) + (4 + 48 + 4).
+const LayoutCase layout_cases[] = {
+    {HeadFileLayout::single_stream, Precision::single, Framing::stream, 68},
+    {HeadFileLayout::double_stream, Precision::double_, Framing::stream, 100},
+    {HeadFileLayout::single_sequential, Precision::single, Framing::sequential, 84},
+    {HeadFileLayout::double_sequential, Precision::double_, Framing::sequential, 116},
+};
+
+LayoutImage image_of(const LayoutCase& c, std::vector<double> values) {
+  LayoutImage image;
+  image.precision = c.precision;
+  image.framing = c.framing;
+  image.ncol = 3;
+  image.nrow = 2;
+  image.values = std::move(values);
+  return image;
+}
+
+std::string layout_label(const LayoutCase& c) { return std::string(layout_name(c.layout)); }
+
+TEST(HeadFileLayouts, WriterLaysOutTheBytesAsDocumented) {
+  for (const LayoutCase& c : layout_cases) {
+    const std::vector<unsigned char> b = image_of(c, {1, 2, 3, 4, 5, 6}).bytes();
+    EXPECT_EQ(b.size(), c.bytes_of_2x3) << layout_label(c);
+  }
+  // Double-precision stream: the label at byte 24, the column count at 40.
+  const std::vector<unsigned char> d = image_of(layout_cases[1], {1, 2, 3, 4, 5, 6}).bytes();
+  EXPECT_EQ(std::string(d.begin() + 24, d.begin() + 40), "            HEAD");
+  EXPECT_EQ(d[40], 3);
+  // 1.0 as an 8-byte real: 00 00 00 00 00 00 f0 3f, at byte 8.
+  EXPECT_EQ(d[14], 0xf0);
+  EXPECT_EQ(d[15], 0x3f);
+  // Sequential single precision: 2c 00 00 00 (44), header, 44, then 24.
+  const std::vector<unsigned char> s = image_of(layout_cases[2], {1, 2, 3, 4, 5, 6}).bytes();
+  EXPECT_EQ(s[0], 44);
+  EXPECT_EQ(s[48], 44);
+  EXPECT_EQ(s[52], 24);
+  EXPECT_EQ(s[80], 24);
+}
+
+TEST(HeadFileLayouts, EveryLayoutIsRecognisedAndReadWithTheSameEcho) {
+  // 0.1 and 1/3 are not 4-byte reals: the nearest ones are 0.100000001490116
+  // and 0.333333343267441.
+  const std::vector<double> values = {90.0, 96.5, 0.1, 200.0, 1.0 / 3.0, 150.0};
+  const float expected[] = {90.0f, 96.5f, 0.100000001490116f, 200.0f, 0.333333343267441f, 150.0f};
+  for (const LayoutCase& c : layout_cases) {
+    Fixture f(2, 3);
+    LayoutImage image = image_of(c, values);
+    image.kstp = 3;
+    image.kper = 2;
+    image.pertim = 0.1;
+    image.ilay = 4;
+    const std::vector<unsigned char> bytes = image.bytes();
+    EXPECT_EQ(recognise_head_layout(bytes, bytes.size()), c.layout) << layout_label(c);
+    f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
+    f.s.iac.fill(1);
+    f.s.surf.fill(100.0f);
+    read_heads_and_depth(f.s);
+    for (long n = 0; n < 6; ++n)
+      EXPECT_EQ(f.s.heads(n % 3 + 1, n / 3 + 1), expected[n]) << layout_label(c) << " " << n;
+    EXPECT_EQ(f.s.dpth(2, 1), 3.5f) << layout_label(c);
+    EXPECT_EQ(f.s.ncol, 3);
+    EXPECT_EQ(f.s.nrow, 2);
+    // Integers in 11 characters; 0.1 as F12.9 and 1.0 as F12.8, each with
+    // four trailing blanks; the label with all its blanks.
+    const std::string i11 = "          ";
+    EXPECT_EQ(f.console.str(),
+              " Computing delayed recharge for stress # 1 with iniH\n"
+              " open ./trans/1946P.HDS\n" +
+                  (" " + i11 + "3 " + i11 + "2  0.100000001     " + "  1.00000000     " +
+                   "            HEAD " + i11 + "3 " + i11 + "2 " + i11 + "4\n"))
+        << layout_label(c);
+  }
+}
+
+TEST(HeadFileLayouts, DoublesRoundToTheNearestFloat) {
+  Fixture f(1, 3);
+  // 1 + 2^-24 lies halfway between 1 and 1 + 2^-23 (ties to even: 1); a
+  // little more goes up; -0.1 goes to the float nearest -0.1.
+  LayoutImage image{.precision = Precision::double_,
+                    .ncol = 3,
+                    .nrow = 1,
+                    .values = {1.0 + 0x1p-24, 1.0 + 0x1p-24 + 0x1p-40, -0.1}};
+  f.write_image(image);
+  read_heads_and_depth(f.s);
+  EXPECT_EQ(f.s.heads(1, 1), 1.0f);
+  EXPECT_EQ(f.s.heads(2, 1), 1.0f + 0x1p-23f);
+  EXPECT_EQ(f.s.heads(3, 1), -0.100000001490116f);
+}
+
+TEST(HeadFileLayouts, OnlyTheFirstArrayOfEveryLayoutIsRead) {
+  for (const LayoutCase& c : layout_cases) {
+    Fixture f(2, 3);
+    std::vector<unsigned char> bytes = image_of(c, {1, 2, 3, 4, 5, 6}).bytes();
+    LayoutImage second = image_of(c, {7, 8, 9, 10, 11, 12});
+    second.ilay = 2;
+    const std::vector<unsigned char> more = second.bytes();
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    EXPECT_EQ(recognise_head_layout(bytes, bytes.size()), c.layout) << layout_label(c);
+    f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
+    read_heads_and_depth(f.s);
+    EXPECT_EQ(f.s.heads(1, 1), 1.0f) << layout_label(c);
+    EXPECT_EQ(f.s.heads(3, 2), 6.0f) << layout_label(c);
+  }
+}
+
+TEST(HeadFileLayouts, StrictLayoutsNeedWholeRecordsAndTheirMarkers) {
+  for (const LayoutCase& c : layout_cases) {
+    if (c.layout == HeadFileLayout::single_stream) continue;
+    const std::vector<unsigned char> bytes = image_of(c, {1, 2, 3, 4, 5, 6}).bytes();
+    // One byte more or less is not a whole number of records.
+    EXPECT_EQ(recognise_head_layout(bytes, bytes.size() - 1), std::nullopt) << layout_label(c);
+    EXPECT_EQ(recognise_head_layout(bytes, bytes.size() + 1), std::nullopt) << layout_label(c);
+    EXPECT_EQ(recognise_head_layout(bytes, 2 * bytes.size()), c.layout) << layout_label(c);
+  }
+  // Sequential files: every marker must hold its record's length.
+  const std::vector<unsigned char> good = image_of(layout_cases[2], {1, 2, 3, 4, 5, 6}).bytes();
+  for (const std::size_t marker : {0u, 48u, 52u}) {
+    std::vector<unsigned char> bad = good;
+    bad[marker] = static_cast<unsigned char>(bad[marker] + 4);
+    EXPECT_EQ(recognise_head_layout(bad, bad.size()), std::nullopt) << marker;
+  }
+}
+
+TEST(HeadFileLayouts, SingleStreamNeedsTextLabelAndPlausibleCounts) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::int32_t ncol, nrow;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ordinary", "            HEAD", 3, 2, true},
+      {"counts larger than the grid", "            HEAD", 4, 2, true},
+      {"largest plausible count", "        DRAWDOWN", 1 << 24, 1, true},
+      {"count beyond", "            HEAD", (1 << 24) + 1, 1, false},
+      {"zero columns", "            HEAD", 0, 2, false},
+      {"negative rows", "            HEAD", 3, -2, false},
+      {"control byte in the label", std::string("     \x01      HEAD"), 3, 2, false},
+      {"byte above the printable range", std::string("     \x7f      HEAD"), 3, 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> bytes = LayoutImage{
+        .text = c.text,
+        .ncol = c.ncol,
+        .nrow = c.nrow,
+        .values = {1, 2, 3, 4, 5, 6}}.bytes();
+    EXPECT_EQ(recognise_head_layout(bytes, bytes.size()).has_value(), c.accepted) << c.what;
+  }
+}
+
+TEST(HeadFileLayouts, FileOfNoLayoutStopsSayingWhatWasFound) {
+  Fixture f(2, 3);
+  // "ABCD" as a little-endian integer: 0x44434241 = 1145258561.
+  std::string junk;
+  for (int n = 0; n < 25; ++n) junk += "ABCD";
+  f.folder.write(std::filesystem::path("trans") / "1946P.HDS", junk);
+  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  EXPECT_EQ(stop.status(), 2);
+  EXPECT_EQ(stop.place(), "byte 0 of file './trans/1946P.HDS'");
+  const auto lines = zelk_test::lines_of(stop.message());
+  ASSERT_EQ(lines.size(), 3u) << stop.message();
+  EXPECT_EQ(lines[0], "File './trans/1946P.HDS' is not a head file of a known layout");
+  EXPECT_EQ(lines[1],
+            "found 100 bytes; first integer 1145258561; as a single-precision stream: label "
+            "\"ABCDABCDABCDABCD\", 1145258561 columns, 1145258561 rows; as a double-precision "
+            "stream: label \"ABCDABCDABCDABCD\", 1145258561 columns, 1145258561 rows");
+  for (const char* accepted :
+       {"single-precision stream (44-byte header, 4-byte reals)",
+        "double-precision stream (52-byte header, 8-byte reals)", "4-byte length markers",
+        "starting with 44 or 52", "whole number of header-and-array records"})
+    EXPECT_NE(lines[2].find(accepted), std::string::npos) << accepted;
+}
+
+TEST(HeadFileLayouts, CutDoubleFileShowsTheCountsReadFromTheLabel) {
+  // A double-precision file four bytes short: read as a single-precision
+  // stream, its label would take in the 8 bytes of totim = 1.0 and its
+  // counts the blanks and letters of the label ("    " = 0x20202020 =
+  // 538976288, "HEAD" = 0x44414548 = 1145128264).
+  Fixture f(2, 3);
+  std::vector<unsigned char> bytes = image_of(layout_cases[1], {1, 2, 3, 4, 5, 6}).bytes();
+  bytes.resize(bytes.size() - 4);
+  f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
+  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  EXPECT_EQ(stop.status(), 2);
+  const auto lines = zelk_test::lines_of(stop.message());
+  ASSERT_EQ(lines.size(), 3u) << stop.message();
+  EXPECT_EQ(lines[1],
+            "found 96 bytes; first integer 1; as a single-precision stream: label "
+            "\"\\x00\\x00\\x00\\x00\\x00\\x00\\xf0?        \", 538976288 columns, 1145128264 rows; "
+            "as a double-precision stream: label \"            HEAD\", 3 columns, 2 rows");
+}
+
+TEST(HeadFileLayouts, OtherLayoutsMustHoldTheWholeGridInTheirFirstArray) {
+  for (const LayoutCase& c : layout_cases) {
+    if (c.layout == HeadFileLayout::single_stream) continue;
+    Fixture f(2, 3);
+    LayoutImage image = image_of(c, {1, 2, 3, 4});
+    image.ncol = 2;
+    f.write_image(image);
+    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_EQ(stop.message(), "The first head array of file './trans/1946P.HDS' (" +
+                                  layout_label(c) +
+                                  ") holds 4 values, fewer than the 6 cells of the control "
+                                  "file's grid")
+        << layout_label(c);
+  }
+}
+
+TEST(HeadFileLayouts, LargerCountsStopAtTheFirstCellBeyondTheGridInEveryLayout) {
+  for (const LayoutCase& c : layout_cases) {
+    Fixture f(2, 3);
+    LayoutImage image = image_of(c, {1, 2, 3, 4, 5, 6, 7, 8});
+    image.ncol = 4;
+    f.write_image(image);
+    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    EXPECT_EQ(stop.message(), "Index '4' of dimension 1 of array 'iac' above upper bound of 3")
+        << layout_label(c);
+    EXPECT_EQ(f.s.heads(1, 2), 4.0f) << layout_label(c);  // the allocated layout
+  }
+}
+
+TEST(HeadFileLayouts, CompleteRunGivesTheSameOutputsFromEveryLayout) {
+  const std::filesystem::path outputs[] = {"TEV_test/1946P.RCH", "TEV_test/1946P.ACH",
+                                           "TEV_test/1946P_zelkrdt.txt",
+                                           "TEV_test/QAG_integration.txt"};
+  std::vector<std::string> reference;
+  std::string reference_console;
+  for (const LayoutCase& c : layout_cases) {
+    const TempFolder folder;
+    const zelk_test::TinyModel model;
+    model.write_to(folder);
+    std::vector<double> heads(model.heads.values.begin(), model.heads.values.end());
+    const std::vector<unsigned char> bytes = image_of(c, heads).bytes();
+    folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
+    std::ostringstream out, err;
+    ASSERT_EQ(run_program(folder.path(), out, err), 0) << layout_label(c) << err.str();
+    std::vector<std::string> files;
+    for (const auto& name : outputs) files.push_back(folder.read(name));
+    if (reference.empty()) {
+      reference = files;
+      reference_console = out.str();
+      EXPECT_EQ(zelk_test::lines_of(out.str()), zelk_test::tiny_model_console());
+      continue;
+    }
+    EXPECT_EQ(out.str(), reference_console) << layout_label(c);
+    for (std::size_t n = 0; n < files.size(); ++n)
+      EXPECT_EQ(files[n], reference[n]) << layout_label(c) << " " << outputs[n];
   }
 }
 
