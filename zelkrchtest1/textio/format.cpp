@@ -249,6 +249,15 @@ class FieldText {
 
 // ---- Format string parsing -------------------------------------------------
 
+// Repeat counts are expanded into the list of codes and a field's width is
+// allocated when it is written or read, so both are bounded: the program's
+// own formats stay far below (22 codes, fields of at most 80 characters),
+// while "(2000000000i9)" or "(i2000000000)" would ask for gigabytes.
+constexpr int largest_format_number = 1 << 16;
+constexpr std::size_t most_field_codes = std::size_t{1} << 16;
+// Groups are parsed recursively; the depth bounds the stack.
+constexpr int deepest_group = 64;
+
 class FormatParser {
  public:
   explicit FormatParser(std::string_view text) : text_(text) {}
@@ -281,8 +290,12 @@ class FormatParser {
     if (pos_ == start) return -1;
     int value = 0;
     const auto converted = std::from_chars(text_.data() + start, text_.data() + pos_, value);
-    if (converted.ec != std::errc{}) fail("number too large");
+    if (converted.ec != std::errc{} || value > largest_format_number) fail("number too large");
     return value;
+  }
+
+  static std::size_t room(const std::vector<FieldCode>& codes) noexcept {
+    return codes.size() < most_field_codes ? most_field_codes - codes.size() : 0;
   }
 
   // Items up to the closing parenthesis (or the end of an unparenthesised list).
@@ -316,14 +329,19 @@ class FormatParser {
     const char letter = static_cast<char>(peek() | 0x20);
     if (peek() == '(') {
       ++pos_;
+      if (++depth_ > deepest_group) fail("groups nested too deeply");
       std::vector<FieldCode> group;
       parse_list(group, true);
-      for (int r = 0; r < std::max(count, 1); ++r)
-        codes.insert(codes.end(), group.begin(), group.end());
+      --depth_;
+      const int copies = std::max(count, 1);
+      if (group.size() * static_cast<std::size_t>(copies) > room(codes))
+        fail("too many field codes");
+      for (int r = 0; r < copies; ++r) codes.insert(codes.end(), group.begin(), group.end());
       return;
     }
     if (letter == 'x') {
       ++pos_;
+      if (room(codes) == 0) fail("too many field codes");
       codes.push_back({FieldCode::Kind::skip, count < 0 ? 1 : count, -1});
       return;
     }
@@ -366,11 +384,14 @@ class FormatParser {
       default:
         fail("unknown field code");
     }
-    for (int r = 0; r < std::max(count, 1); ++r) codes.push_back(code);
+    const int copies = std::max(count, 1);
+    if (static_cast<std::size_t>(copies) > room(codes)) fail("too many field codes");
+    for (int r = 0; r < copies; ++r) codes.push_back(code);
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 [[noreturn]] void item_mismatch(const char* what) { throw std::invalid_argument(what); }

@@ -26,7 +26,9 @@ struct FieldCode {
 class Format {
  public:
   /// Parses a format string; repeat counts are expanded. Throws
-  /// std::invalid_argument for a malformed string (a programming error).
+  /// std::invalid_argument for a malformed string (a programming error),
+  /// also for a repeat count, width or digit count above 65536, an
+  /// expansion to more than 65536 codes or groups nested over 64 deep.
   static Format parse(std::string_view spec);
   [[nodiscard]] std::span<const FieldCode> codes() const noexcept { return codes_; }
 

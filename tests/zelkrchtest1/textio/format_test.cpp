@@ -98,6 +98,22 @@ TEST(FormatParse, MalformedStringsAreRejected) {
   }
 }
 
+TEST(FormatParse, SizesBeyondTheLimitsAreRejectedNotAllocated) {
+  // Each of these would expand to gigabytes of codes or of field text, or
+  // recurse once per parenthesis.
+  const std::string deep = std::string(100000, '(') + "i1" + std::string(100000, ')');
+  for (const std::string& bad : {std::string("(2000000000i9)"), std::string("(i2000000000)"),
+                                 std::string("(65537i1)"), std::string("(f10.65537)"),
+                                 std::string("(300(300i1))"), std::string("(65536i1,x)"), deep}) {
+    EXPECT_THROW(Format::parse(bad), std::invalid_argument) << bad.substr(0, 20);
+  }
+  // The limits themselves are accepted.
+  EXPECT_EQ(Format::parse("(65536i1)").codes().size(), 65536u);
+  EXPECT_EQ(Format::parse("(256(256i1))").codes().size(), 65536u);
+  EXPECT_EQ(Format::parse("(i65536)").codes()[0].width, 65536);
+  EXPECT_EQ(Format::parse(std::string(64, '(') + "i1" + std::string(64, ')')).codes().size(), 1u);
+}
+
 // ---- Integer output ---------------------------------------------------------
 
 TEST(IntegerField, RightJustifiedWithMinimumDigitsAndAsterisks) {
