@@ -27,6 +27,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/detail/bisection.hpp"
 #include "quadrature/integrand.hpp"
 #include "quadrature/kronrod_rules.hpp"
 #include "quadrature/qextr.hpp"
@@ -165,21 +166,8 @@ Bisection bisect(ExtrapolationWorkspace& w, Rule& rule, float epsabs, float epsr
     w.ier = internal_bad_integrand;
   }
 
-  if (error2 <= error1) {
-    w.alist[last - 1] = a2;
-    w.blist[maxerr] = b1;
-    w.blist[last - 1] = b2;
-    w.elist[maxerr] = error1;
-    w.elist[last - 1] = error2;
-  } else {
-    w.alist[maxerr] = a2;
-    w.alist[last - 1] = a1;
-    w.blist[last - 1] = b1;
-    w.rlist[maxerr] = area2;
-    w.rlist[last - 1] = area1;
-    w.elist[maxerr] = error2;
-    w.elist[last - 1] = error1;
-  }
+  detail::store_halves(maxerr, last - 1, {a1, b1, a2, b2, area1, area2, error1, error2}, w.alist,
+                       w.blist, w.rlist, w.elist);
   qsort(ExtrapolationWorkspace::limit, last, w.maxerr, w.errmax, w.elist, w.iord, w.nrmax);
   return {maxerr, std::abs(wide(b1) - wide(a1)), erro12, errmax};
 }

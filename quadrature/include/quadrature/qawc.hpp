@@ -14,6 +14,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/detail/bisection.hpp"
 #include "quadrature/integrand.hpp"
 #include "quadrature/qsort.hpp"
 #include "quadrature/single.hpp"
@@ -203,21 +204,8 @@ void qawce(F&& f, float a, float b, float c, float epsabs, float epsrel, int lim
         }
       }
 
-      if (error2 <= error1) {
-        alist[newest] = a2;
-        blist[maxerr] = b1;
-        blist[newest] = b2;
-        elist[maxerr] = error1;
-        elist[newest] = error2;
-      } else {
-        alist[maxerr] = a2;
-        alist[newest] = a1;
-        blist[newest] = b1;
-        rlist[maxerr] = area2;
-        rlist[newest] = area1;
-        elist[maxerr] = error2;
-        elist[newest] = error1;
-      }
+      detail::store_halves(maxerr, newest, {a1, b1, a2, b2, area1, area2, error1, error2}, alist,
+                           blist, rlist, elist);
       qsort(limit, last, maxerr, errmax, elist, iord, nrmax);
       // The pass with last = limit always ends here (ier = 1 or the bound
       // met), so last never exceeds limit.
