@@ -6,13 +6,15 @@ DEMO   := examples/demo
 
 build:
 	cmake --preset release
-	cmake --build --preset release --target zelkrchtest1
+	cmake --build --preset release --target zelkrchtest1 rchmap
 
 # Build in release mode and run the program in the demo model folder,
-# generating that folder first (deterministically) when it is missing.
+# generating that folder first (deterministically) when it is missing; then
+# draw the maps of its results next to the outputs.
 run: build
 	@test -f $(DEMO)/rchcontrol.txt || $(PYTHON) examples/generate_dataset.py --preset demo --out $(DEMO)
 	cd $(DEMO) && ../../build/release/app/zelkrchtest1
+	cd $(DEMO) && ../../build/release/tools/rchmap
 	@echo
 	@echo "Outputs of the demo run, in $(DEMO)/TEV_test/:"
 	@ls -l $(DEMO)/TEV_test/
