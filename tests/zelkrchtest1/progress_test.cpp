@@ -1,0 +1,135 @@
+// The progress line: its text, drawn in place on a terminal and blanked out
+// at the end, nothing at all on a pipe.
+#include "zelkrchtest1/progress.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zelkrchtest1 {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(ProgressText, CountsPercentageElapsedAndRemainingTime) {
+  struct Case {
+    std::int64_t done, total;
+    seconds elapsed;
+    const char* line;
+  };
+  // Remaining time: elapsed x (total - done) / done, by hand.
+  const Case cases[] = {
+      {0, 480, seconds(0), "delayed recharge  0/480 cells    0.0%  0:00 elapsed"},
+      // 3 s x 468 / 12 = 117 s
+      {12, 480, seconds(3), "delayed recharge  12/480 cells    2.5%  0:03 elapsed  1:57 left"},
+      // 10 s x 2 / 1 = 20 s
+      {1, 3, seconds(10), "delayed recharge  1/3 cells   33.3%  0:10 elapsed  0:20 left"},
+      // 10 s x 1 / 2 = 5 s
+      {2, 3, seconds(10), "delayed recharge  2/3 cells   66.7%  0:10 elapsed  0:05 left"},
+      // 3725 s = 1 h 2 min 5 s; 600 s x 1 / 1 = 10 min
+      {480, 480, seconds(3725), "delayed recharge  480/480 cells  100.0%  1:02:05 elapsed"},
+      {1, 2, seconds(600), "delayed recharge  1/2 cells   50.0%  10:00 elapsed  10:00 left"},
+      {0, 0, seconds(0), "delayed recharge  0/0 cells  100.0%  0:00 elapsed"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProgressLine::text("delayed recharge", c.done, c.total, c.elapsed), c.line);
+}
+
+/// Reads what is waiting on a descriptor without blocking.
+std::string drain(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return out;
+  }
+}
+
+/// What a terminal shows on the current line after these bytes: a carriage
+/// return moves to the column 0 and characters overwrite.
+std::string visible_line(const std::string& bytes) {
+  std::string line;
+  std::size_t column = 0;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      column = 0;
+      continue;
+    }
+    EXPECT_NE(c, '\n') << "the progress line must stay on one line";
+    if (column < line.size())
+      line[column] = c;
+    else
+      line += c;
+    ++column;
+  }
+  return line;
+}
+
+std::vector<std::string> split_at_returns(const std::string& bytes) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\r', start)) != std::string::npos; start = end + 1)
+    parts.push_back(bytes.substr(start, end - start));
+  parts.push_back(bytes.substr(start));
+  return parts;
+}
+
+TEST(ProgressLine, DrawnInPlaceOnATerminalAndBlankedAtTheEnd) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    // No interval between redraws: every step is drawn.
+    ProgressLine progress("delayed recharge", 3, slave, std::chrono::milliseconds(0));
+    EXPECT_TRUE(progress.shown());
+    for (int n = 0; n < 3; ++n) progress.advance();
+  }  // the destructor blanks the line out
+  const std::string bytes = drain(master);
+  ::close(slave);
+  ::close(master);
+
+  const std::vector<std::string> parts = split_at_returns(bytes);
+  // "", four drawings (0 to 3 of 3), the blanking, "".
+  ASSERT_EQ(parts.size(), 7u) << bytes;
+  EXPECT_EQ(parts[0], "");
+  const char* starts[] = {
+      "delayed recharge  0/3 cells    0.0%  ", "delayed recharge  1/3 cells   33.3%  ",
+      "delayed recharge  2/3 cells   66.7%  ", "delayed recharge  3/3 cells  100.0%  "};
+  std::size_t widest = 0;
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_TRUE(parts[1 + n].starts_with(starts[n])) << parts[1 + n];
+    widest = std::max(widest, parts[1 + n].size());
+  }
+  EXPECT_EQ(parts[5], std::string(widest, ' '));
+  EXPECT_EQ(parts[6], "");
+  EXPECT_EQ(visible_line(bytes).find_first_not_of(' '), std::string::npos);
+}
+
+TEST(ProgressLine, NothingAtAllOnAPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    ProgressLine progress("delayed recharge", 3, fds[1], std::chrono::milliseconds(0));
+    EXPECT_FALSE(progress.shown());
+    for (int n = 0; n < 3; ++n) progress.advance();
+    progress.finish();
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(drain(fds[0]), "");
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace zelkrchtest1
