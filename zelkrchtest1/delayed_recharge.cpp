@@ -1,9 +1,19 @@
 #include "zelkrchtest1/delayed_recharge.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "quadrature/qag.hpp"
 #include "quadrature/single.hpp"
+#include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
 
@@ -16,6 +26,8 @@ namespace {
 constexpr std::int32_t years_past_mean_travel = 100;
 /// No series gets this far: the planes end at year 298.
 constexpr double travel_years_cap = 1.0e6;
+/// The most records a series can have: years 0 ... 298.
+constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 1;
 
 }  // namespace
 
@@ -39,6 +51,7 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
   series.drch = 0.0f;
   series.out_of_planes = false;
   series.failing_kk = 0;
+  series.kernel_evaluations = 0;
 
   const KernelContext kernel = cell.kernel;
   const auto fun = [&kernel](float t) { return travel_time_kernel(kernel, t); };
@@ -48,8 +61,16 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
   float rmax = 0.0f;
   float drch = 0.0f;
   std::int32_t irdt = 0;
+  std::int64_t evaluations = 0;
 
   for (std::int32_t kk = 0; kk <= kkmax; ++kk) {
+    // The cumulative fraction of year kk is kept in plane kk + 2; past the
+    // last plane the series cannot go on (and nothing of that year is kept).
+    if (kk + 2 > zelkrdt_planes) {
+      series.out_of_planes = true;
+      series.failing_kk = kk;
+      break;
+    }
     YearRecord r;
     r.node = cell.node;
     r.row = cell.row;
@@ -60,21 +81,18 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     r.b = static_cast<float>(365 * (kk + 1));
     quadrature::qag(fun, r.a, r.b, delayed_epsabs, delayed_epsrel, delayed_key, r.rdt, r.abserr,
                     r.neval, r.ier);
-    // The cumulative fraction of year kk is kept in plane kk + 2; past the
-    // last plane the series cannot go on.
-    if (kk + 2 > zelkrdt_planes) {
-      series.out_of_planes = true;
-      series.failing_kk = kk;
-      break;
-    }
     quadrature::qag(fun, 0.0f, r.b, delayed_epsabs, delayed_epsrel, delayed_key, r.cumulative,
                     r.abserr2, r.neval2, r.ier2);
     drch = single(wide(drch) + wide(r.rdt) * wide(r.r0) / 365.0);
     ++irdt;
     r.drch = drch;
     r.irdt = irdt;
-    r.samples = {fun(r.a), fun(single(wide(r.a) + 91.25)), fun(single(wide(r.a) + 182.5)),
+    // The start of year kk is the end of year kk - 1, whose sample at b is
+    // the same call of the kernel.
+    const float start_sample = series.records.empty() ? fun(r.a) : series.records.back().samples[4];
+    r.samples = {start_sample, fun(single(wide(r.a) + 91.25)), fun(single(wide(r.a) + 182.5)),
                  fun(single(wide(r.a) + 273.75)), fun(r.b)};
+    evaluations += r.neval + r.neval2 + (series.records.empty() ? 5 : 4);
     series.records.push_back(r);
 
     // The series ends once its contributions have risen above the level and
@@ -86,59 +104,263 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     if (contribution > rmax) rmax = contribution;  // a NaN leaves rmax as it is
   }
   series.drch = drch;
+  series.kernel_evaluations = evaluations;
 }
+
+char* format_series(char* out, const CellSeries& series) noexcept {
+  for (const YearRecord& record : series.records) {
+    out = format_year_record(out, record);
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return out;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// The cells of the pass, active ones only, rows outer and columns inner.
+/// Listing them reads iac, dpth and trate with their bounds checks; a stop
+/// met on the way (a head record naming more rows or columns than the
+/// arrays hold) is kept and raised once every cell before it is stored.
+struct CellList {
+  std::vector<CellInput> cells;
+  std::exception_ptr stop;
+};
+
+CellList list_cells(const RunState& s) {
+  CellList list;
+  CellInput cell;
+  cell.kernel.pi = s.pi;
+  cell.kernel.vlct = s.vlct;
+  cell.kernel.dfst = s.dfst;
+  cell.nramp = s.nramp;
+  try {
+    for (std::int32_t i = 1; i <= s.nrow; ++i) {
+      for (std::int32_t j = 1; j <= s.ncol; ++j) {
+        if (!(s.iac(j, i) > 0)) continue;
+        cell.node = (i - 1) * s.ncol + j;
+        cell.row = i;
+        cell.col = j;
+        cell.kernel.depth = s.dpth(j, i);
+        cell.plane1 = s.trate(j, i, 1);
+        cell.plane2 = s.trate(j, i, 2);
+        list.cells.push_back(cell);
+      }
+    }
+  } catch (const Stop&) {
+    list.stop = std::current_exception();
+  }
+  return list;
+}
+
+/// Stores computed cells, strictly one after the other in cell order: the
+/// records into the diagnostics table, drch and the zelkrdt planes into the
+/// arrays. Runs on one thread only.
+class CellStore {
+ public:
+  CellStore(RunState& state, DiagnosticsReport& report) : state_(state), report_(report) {}
+
+  /// Stores a cell whose records are formatted in `lines` (all of them, line
+  /// ends included), or, when `lines` is null, formats them here.
+  void store(const CellInput& cell, const CellSeries& series, const std::string_view* lines) {
+    const Clock::time_point start = timed() ? Clock::now() : Clock::time_point{};
+    if (lines != nullptr) {
+      report_.write_lines(*lines);
+    } else {
+      for (const YearRecord& record : series.records) report_.write(record);
+    }
+    if (timed()) statistics_.writing_seconds += seconds_since(start);
+
+    if (series.out_of_planes) {
+      // The records of the years before stay in the file; the plane of the
+      // failing year does not exist, and its bounds check stops the run.
+      report_.close();
+      state_.zelkrdt(cell.col, cell.row, series.failing_kk + 2) = 0.0f;
+    }
+    report_.check();
+
+    state_.drch(cell.col, cell.row) = series.drch;
+    // Completed years (cumulative fraction above the threshold) are marked
+    // and taken off the count of delayed years; the planes beyond the series
+    // keep the unwritten marker, which never counts.
+    std::int32_t completed = 0;
+    long plane = 2;
+    for (const YearRecord& record : series.records) {
+      float value = record.cumulative;
+      if (value > completion_threshold) {
+        ++completed;
+        value = completed_marker;
+      }
+      state_.zelkrdt(cell.col, cell.row, plane++) = value;
+    }
+    const auto years = static_cast<std::int32_t>(series.records.size());
+    state_.zelkrdt(cell.col, cell.row, 1) = static_cast<float>(years - completed);
+
+    ++statistics_.cells;
+    statistics_.records += years;
+    statistics_.kernel_evaluations += series.kernel_evaluations;
+    if (state_.observer != nullptr) state_.observer->cell_stored(cell, series);
+  }
+
+  /// Formatting time spent elsewhere (by the threads that computed).
+  void add_writing_time(double seconds) { statistics_.writing_seconds += seconds; }
+  [[nodiscard]] bool timed() const noexcept { return state_.observer != nullptr; }
+  [[nodiscard]] const PassStatistics& statistics() const noexcept { return statistics_; }
+
+ private:
+  RunState& state_;
+  DiagnosticsReport& report_;
+  PassStatistics statistics_;
+};
+
+void compute_in_order(std::span<const CellInput> cells, CellStore& store) {
+  CellSeries series;
+  for (const CellInput& cell : cells) {
+    integrate_cell(cell, series);
+    store.store(cell, series, nullptr);
+  }
+}
+
+/// Cells computed by worker threads and stored by the calling thread in
+/// cell order. Workers take cells in order from a shared counter; a cell
+/// goes into slot n mod window and is taken only once the store has caught
+/// up to within a window of it, so at most `window` computed cells wait in
+/// memory however uneven the cells' costs are.
+class ParallelPass {
+ public:
+  ParallelPass(std::span<const CellInput> cells, int threads, bool timed)
+      : cells_(cells),
+        window_(std::min<std::size_t>(cells.size(), window_per_thread * threads)),
+        slots_(std::make_unique<Slot[]>(window_)),
+        timed_(timed) {
+    for (int t = 0; t < threads; ++t) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // run with the threads there are
+      }
+    }
+  }
+  ~ParallelPass() {
+    {
+      const std::lock_guard lock(mutex_);
+      cancelled_ = true;
+    }
+    slot_free_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  ParallelPass(const ParallelPass&) = delete;
+  ParallelPass& operator=(const ParallelPass&) = delete;
+
+  [[nodiscard]] bool started() const noexcept { return !workers_.empty(); }
+
+  /// Stores every cell in order. A stop raised while storing (or a failure
+  /// of the worker that computed the cell) ends the pass there; the
+  /// destructor then lets the workers finish the cell in hand and go.
+  void store_all(CellStore& store) {
+    for (std::size_t n = 0; n < cells_.size(); ++n) {
+      Slot& slot = slots_[n % window_];
+      {
+        std::unique_lock lock(mutex_);
+        slot_ready_.wait(lock, [&slot] { return slot.ready; });
+      }
+      if (slot.failure) std::rethrow_exception(slot.failure);
+      const std::string_view lines(slot.lines.get(), slot.length);
+      store.add_writing_time(slot.formatting_seconds);
+      store.store(cells_[n], slot.series, &lines);
+      {
+        const std::lock_guard lock(mutex_);
+        slot.ready = false;
+        ++stored_;
+      }
+      slot_free_.notify_all();
+    }
+  }
+
+ private:
+  static constexpr std::size_t window_per_thread = 32;
+
+  struct Slot {
+    CellSeries series;
+    std::unique_ptr<char[]> lines;  // the formatted records
+    std::size_t length = 0;
+    double formatting_seconds = 0.0;
+    std::exception_ptr failure;
+    bool ready = false;  // guarded by mutex_
+  };
+
+  void work() {
+    for (;;) {
+      std::size_t n = 0;
+      {
+        std::unique_lock lock(mutex_);
+        if (cancelled_ || next_ == cells_.size()) return;
+        n = next_++;
+        slot_free_.wait(lock, [&] { return cancelled_ || n < stored_ + window_; });
+        if (cancelled_) return;
+      }
+      Slot& slot = slots_[n % window_];
+      try {
+        integrate_cell(cells_[n], slot.series);
+        const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
+        if (!slot.lines) {
+          slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
+        }
+        slot.length = static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) -
+                                               slot.lines.get());
+        slot.formatting_seconds = timed_ ? seconds_since(start) : 0.0;
+      } catch (...) {
+        slot.failure = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        slot.ready = true;
+      }
+      slot_ready_.notify_one();
+    }
+  }
+
+  std::span<const CellInput> cells_;
+  std::size_t window_;
+  std::unique_ptr<Slot[]> slots_;
+  bool timed_;
+  std::mutex mutex_;
+  std::condition_variable slot_ready_;  // the store waits for its next cell
+  std::condition_variable slot_free_;   // workers wait for room in the window
+  std::size_t next_ = 0;                // next cell to compute
+  std::size_t stored_ = 0;              // cells stored so far
+  bool cancelled_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
 
 void delayed_recharge_pass(RunState& state) {
   state.drch.fill(0.0f);
   state.zelkrdt.fill(unwritten_marker);
 
   DiagnosticsReport report(state);
-  CellSeries series;
-  CellInput cell;
-  cell.kernel.pi = state.pi;
-  cell.kernel.vlct = state.vlct;
-  cell.kernel.dfst = state.dfst;
-  cell.nramp = state.nramp;
-
-  for (std::int32_t i = 1; i <= state.nrow; ++i) {
-    for (std::int32_t j = 1; j <= state.ncol; ++j) {
-      if (!(state.iac(j, i) > 0)) continue;
-      cell.node = (i - 1) * state.ncol + j;
-      cell.row = i;
-      cell.col = j;
-      cell.kernel.depth = state.dpth(j, i);
-      cell.plane1 = state.trate(j, i, 1);
-      cell.plane2 = state.trate(j, i, 2);
-      integrate_cell(cell, series);
-
-      for (const YearRecord& record : series.records) report.write(record);
-      if (series.out_of_planes) {
-        // Leave the records of the years before in the file, then stop with
-        // the bounds message of the plane that does not exist.
-        report.close();
-        state.zelkrdt(j, i, series.failing_kk + 2) = 0.0f;
-      }
-      report.check();
-
-      state.drch(j, i) = series.drch;
-      for (std::size_t n = 0; n < series.records.size(); ++n)
-        state.zelkrdt(j, i, static_cast<long>(n) + 2) = series.records[n].cumulative;
-      const std::int32_t years = static_cast<std::int32_t>(series.records.size());
-
-      // Completed years (cumulative fraction above the threshold) are marked
-      // and taken off the count of delayed years.
-      std::int32_t completed = 0;
-      for (long k = zelkrdt_planes; k >= 2; --k) {
-        float& plane = state.zelkrdt(j, i, k);
-        if (plane > completion_threshold) {
-          ++completed;
-          plane = completed_marker;
-        }
-      }
-      state.zelkrdt(j, i, 1) = static_cast<float>(years - completed);
+  const CellList list = list_cells(state);
+  CellStore store(state, report);
+  if (state.threads > 1 && list.cells.size() > 1) {
+    ParallelPass pass(list.cells, state.threads, store.timed());
+    if (pass.started()) {
+      pass.store_all(store);
+    } else {
+      compute_in_order(list.cells, store);
     }
+  } else {
+    compute_in_order(list.cells, store);
   }
+  if (list.stop) std::rethrow_exception(list.stop);
   report.close();
+  if (state.observer != nullptr) state.observer->pass_finished(store.statistics());
 }
 
 }  // namespace zelkrchtest1

@@ -6,6 +6,12 @@
 // sum over kk of that fraction times the surface rate of year kk; the series
 // runs from kk = 0 to trunc(depth / vlct) + 100 or ends early once the yearly
 // contributions have risen and fallen off again.
+//
+// Cells are independent: a cell's series reads nothing but the cell's depth,
+// its two surface-rate planes and the run's parameters. The pass computes
+// them on several threads and stores them from one thread in cell order, so
+// the diagnostics table, drch and zelkrdt come out the same for any number
+// of threads, including where a stop leaves them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,8 @@ inline constexpr float early_end_threshold = 1.0e-15f;
 inline constexpr float completion_threshold = 0.9999f;
 inline constexpr float completed_marker = -10.0f;
 inline constexpr float unwritten_marker = -1.0f;
+/// Kernel samples shown in each diagnostics record.
+inline constexpr int samples_per_record = 5;
 
 /// Last year of a cell's series: trunc(depth / vlct) + 100, with the quotient
 /// taken in double. Quotients beyond any series the planes can hold are
@@ -56,14 +64,21 @@ struct CellSeries {
   /// plane left (kk + 2 > 300): the records hold the years before it.
   bool out_of_planes = false;
   std::int32_t failing_kk = 0;
+  /// Calls of the kernel made for this series (by qag and for the samples).
+  std::int64_t kernel_evaluations = 0;
 };
 
 /// Integrates the series of one cell. Reads nothing but `cell`; the records
 /// buffer of `series` is reused.
 void integrate_cell(const CellInput& cell, CellSeries& series);
 
+/// The diagnostics records of a series, each followed by CR LF, at `out`
+/// (room for records.size() * diagnostics_line_length characters); returns
+/// the end of the characters written.
+char* format_series(char* out, const CellSeries& series) noexcept;
+
 /// The whole pass over the grid: sets drch and zelkrdt and writes the
-/// diagnostics file.
+/// diagnostics file, on state.threads threads.
 void delayed_recharge_pass(RunState& state);
 
 }  // namespace zelkrchtest1

@@ -19,6 +19,8 @@ std::string diagnostics_file_name();
 
 /// Width of the header and of every record.
 inline constexpr std::size_t diagnostics_record_width = 249;
+/// A record with its CR LF line end.
+inline constexpr std::size_t diagnostics_line_length = diagnostics_record_width + 2;
 
 /// The header line (249 characters).
 std::string_view diagnostics_header();
@@ -43,6 +45,8 @@ class DiagnosticsReport {
   /// Creates the file and writes the header line.
   explicit DiagnosticsReport(const RunState& state);
   void write(const YearRecord& record);
+  /// Writes records already formatted, line ends included.
+  void write_lines(std::string_view lines) { file_.writer().append(lines); }
   /// Stops the run if a write has failed so far.
   void check() { file_.check(); }
   void close() { file_.close(); }

@@ -1,11 +1,14 @@
 #include "zelkrchtest1/run.hpp"
 
+#include <sched.h>
+
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <new>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "zelkrchtest1/control_file.hpp"
 #include "zelkrchtest1/delayed_recharge.hpp"
@@ -21,9 +24,26 @@ namespace zelkrchtest1 {
 
 namespace {
 
+RunPhase phase_of_step(int step) noexcept {
+  switch (step) {
+    case 12:
+      return RunPhase::surface_recharge;
+    case 17:
+      return RunPhase::head_file;
+    case 18:
+      return RunPhase::delayed_recharge;
+    case 19:
+      return RunPhase::result_files;
+    default:
+      return RunPhase::reading_input;
+  }
+}
+
 void enter_step(RunState& s, int step, std::string_view title) {
+  const bool new_phase = s.step == 0 || phase_of_step(s.step) != phase_of_step(step);
   s.step = step;
   s.step_title = title;
+  if (s.observer != nullptr && new_phase) s.observer->phase_started(phase_of_step(step), s);
 }
 
 /// Shortest text that reads back as the same float ("-1.5", "0", "nan").
@@ -143,9 +163,27 @@ void run_input_side(RunState& s) {
   read_heads_and_depth(s);
 }
 
-int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
+int available_cpus() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
+                const RunOptions& options) {
   RunState state(folder, out);
+  state.threads = options.threads > 0 ? options.threads : available_cpus();
+  state.observer = options.observer;
+  const auto finish = [&state] {
+    if (state.observer != nullptr) state.observer->phase_started(RunPhase::finished, state);
+  };
   const auto report = [&](const std::string& place, const std::string& message, int status) {
+    finish();
     out.flush();
     err << location_line(state.step, state.step_title, place) << '\n' << message << '\n';
     err.flush();
@@ -157,6 +195,7 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
     delayed_recharge_pass(state);
     enter_step(state, 19, "result files");
     write_result_files(state);
+    finish();
     out.flush();
     return exit_normal;
   } catch (const Stop& stop) {

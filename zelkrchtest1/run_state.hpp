@@ -13,6 +13,50 @@
 
 namespace zelkrchtest1 {
 
+struct CellInput;
+struct CellSeries;
+struct RunState;
+
+/// The parts of a run whose cost a benchmark reports separately. The input
+/// side interleaves reading and computing (surface recharge comes between
+/// the fraction file and the land-surface file), so a phase may begin more
+/// than once.
+enum class RunPhase {
+  reading_input,     // control file and the six data files
+  surface_recharge,  // precipitation recharge, enhancement, total rates
+  head_file,         // head file and depth to water
+  delayed_recharge,  // the integrals, the diagnostics table, drch and zelkrdt
+  result_files,      // recharge package file, summary table, delayed-years file
+  finished,          // the run has ended (normally or at a stop)
+};
+
+/// What the delayed-recharge pass did, for benchmarks.
+struct PassStatistics {
+  std::int64_t cells = 0;
+  std::int64_t records = 0;
+  /// Calls of the travel-time kernel: by qag and for the record samples.
+  std::int64_t kernel_evaluations = 0;
+  /// Time spent formatting and writing diagnostics records, summed over the
+  /// threads that did it.
+  double writing_seconds = 0.0;
+};
+
+/// Looks on at a run without changing it: phase boundaries and the cells of
+/// the delayed-recharge pass as they are stored. Used by benchmarks and
+/// progress displays; the program itself runs without one.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  /// The run enters `phase` (and so leaves the one before).
+  virtual void phase_started(RunPhase /*phase*/, const RunState& /*state*/) {}
+  /// A cell of the delayed-recharge pass has been written and stored. Called
+  /// on the thread that writes, in cell order, once the cell's records are
+  /// in the diagnostics table and its drch and zelkrdt are set.
+  virtual void cell_stored(const CellInput& /*cell*/, const CellSeries& /*series*/) {}
+  /// The delayed-recharge pass has ended normally.
+  virtual void pass_finished(const PassStatistics& /*statistics*/) {}
+};
+
 /// Number of planes of `zelkrdt`: a cell's delayed-recharge series holds at
 /// most 299 years.
 inline constexpr long zelkrdt_planes = 300;
@@ -25,6 +69,11 @@ struct RunState {
   std::filesystem::path folder;
   /// Console lines go here, one per write.
   std::ostream* console;
+
+  /// Threads of the delayed-recharge pass (1: the calling thread alone).
+  int threads = 1;
+  /// Optional onlooker (benchmarks); null in a plain run.
+  RunObserver* observer = nullptr;
 
   /// The step of the run in progress, for the location line of a stop.
   int step = 0;

@@ -1,0 +1,296 @@
+// The delayed-recharge pass on several threads: every output file, the
+// console and the error stream are byte for byte those of a one-thread run,
+// also when the pass stops at year 299; the observer sees the cells in order
+// on the calling thread.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/model_folder.hpp"
+#include "zelkrchtest1/delayed_recharge.hpp"
+#include "zelkrchtest1/run.hpp"
+
+namespace {
+
+using zelk_test::HeadFileImage;
+using zelk_test::TempFolder;
+
+const std::filesystem::path tev = "TEV_test";
+const std::filesystem::path output_files[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
+                                              tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
+const std::filesystem::path diagnostics_file = output_files[0];
+
+/// A 20 x 30 grid, stress periods 0 ... 2, one zone, with every kind of cell:
+/// iac 1, 2 (processed), 0 and -1 (skipped), heads above the surface, depths
+/// from 0 to 20 ft. With vlct 10 ft/yr and dfst 0.01 ft^2/d the arrivals
+/// come within a few years and most series end early, so cells cost very
+/// different amounts of work and the whole run stays small.
+struct GridModel {
+  static constexpr int rows = 20;
+  static constexpr int cols = 30;
+  /// Cell made 2900 ft deep (mean travel time 290 years), so that its series
+  /// reaches year 299 and the pass stops there; row 0 for none.
+  int deep_row = 0;
+  int deep_col = 0;
+
+  static int iac(int r, int c) {
+    switch ((r * 7 + c * 3) % 23) {
+      case 0:
+        return 0;
+      case 1:
+        return -1;
+      case 2:
+        return 2;
+      default:
+        return 1;
+    }
+  }
+  static float surface(int r, int c) { return 100.0f + static_cast<float>(r) + 0.5f * c; }
+  [[nodiscard]] float head(int r, int c) const {
+    if (r == deep_row && c == deep_col) return surface(r, c) - 2900.0f;
+    if ((r + c) % 17 == 0) return surface(r, c) + 1.0f;  // above the surface: depth 0
+    return surface(r, c) - 0.5f * static_cast<float>((r * 13 + c * 7) % 41);
+  }
+  static int node(int r, int c) { return (r - 1) * cols + c; }
+
+  void write_to(const TempFolder& folder) const {
+    folder.write("rchcontrol.txt",
+                 "2\n" + std::to_string(rows) + "\n" + std::to_string(cols) +
+                     "\n1\n2.0 0.5 1.0\n1.0 0.25 1.0\nzones.txt\nprecip.txt\nrflow.txt\n"
+                     "release.txt\nfraction.txt\n1.5\nsurface.txt\n5\n10.0\n0.01\nactive.txt\n");
+    std::string zones = "zones\r\n", precip = "precipitation\r\n", rflow = "return flow\r\n";
+    std::string surf = "surface\n", active = "active\n";
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= cols; ++c) {
+        const std::string cell = std::to_string(r) + " " + std::to_string(c) + " ";
+        zones += cell + "1.0\r\n";
+        precip += cell + "0 " + std::to_string(4 + (r * c) % 11) + ".5\r\n";
+        precip += cell + "1 " + std::to_string(1 + (r + c) % 5) + ".25\r\n";
+        precip += cell + "2 3.0\r\n";
+        const int amount = (r + c) % 3 == 0 ? 1000 + 10 * r : 0;
+        for (int n = 0; n < 70; ++n)
+          rflow += cell + "1946 0 0 0 " + std::to_string(n < 3 ? amount : 0) + "\r\n";
+        surf += cell + std::to_string(surface(r, c)) + "\n";
+        active += cell + std::to_string(iac(r, c)) + "\n";
+      }
+    }
+    folder.write("zones.txt", zones);
+    folder.write("precip.txt", precip);
+    folder.write("rflow.txt", rflow);
+    folder.write("fraction.txt", "fraction\n");
+    folder.write("surface.txt", surf);
+    folder.write("active.txt", active);
+    HeadFileImage heads{.ncol = cols, .nrow = rows, .values = {}};
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c) heads.values.push_back(head(r, c));
+    folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", heads.bytes());
+    std::filesystem::create_directories(folder.path() / tev);
+  }
+
+  /// Node numbers of the cells the pass processes (iac > 0), in order.
+  static std::vector<int> processed_nodes() {
+    std::vector<int> nodes;
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c)
+        if (iac(r, c) > 0) nodes.push_back(node(r, c));
+    return nodes;
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::map<std::filesystem::path, std::string> files;  // the output files that exist
+};
+
+Outcome run_with_threads(const GridModel& model, int threads,
+                         zelkrchtest1::RunObserver* observer = nullptr) {
+  TempFolder folder;
+  model.write_to(folder);
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status = zelkrchtest1::run_program(folder.path(), out, err,
+                                             {.threads = threads, .observer = observer});
+  outcome.out = out.str();
+  outcome.err = err.str();
+  for (const auto& name : output_files)
+    if (std::filesystem::exists(folder.path() / name)) outcome.files[name] = folder.read(name);
+  return outcome;
+}
+
+/// Lines of a CR LF file, without their line ends.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+int field(const std::string& record, std::size_t column, std::size_t width) {
+  return std::stoi(record.substr(column, width));
+}
+
+/// Node numbers of the diagnostics records, in file order, one per cell.
+std::vector<int> record_nodes(const std::string& diagnostics) {
+  std::vector<int> nodes;
+  const std::vector<std::string> lines = lines_of(diagnostics);
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const int node = field(lines[n], 0, 6);
+    if (nodes.empty() || nodes.back() != node) nodes.push_back(node);
+  }
+  return nodes;
+}
+
+void expect_same(const Outcome& one, const Outcome& many, int threads) {
+  EXPECT_EQ(many.status, one.status) << threads << " threads";
+  EXPECT_EQ(many.out, one.out) << threads << " threads";
+  EXPECT_EQ(many.err, one.err) << threads << " threads";
+  ASSERT_EQ(many.files.size(), one.files.size()) << threads << " threads";
+  for (const auto& [name, text] : one.files) {
+    const auto found = many.files.find(name);
+    ASSERT_NE(found, many.files.end()) << name << ", " << threads << " threads";
+    // Compared as a whole (not with EXPECT_EQ, whose report of a long
+    // difference would fill the log).
+    EXPECT_TRUE(found->second == text) << name << " differs with " << threads << " threads";
+  }
+}
+
+TEST(ParallelRun, OutputsAreByteIdenticalForAnyThreadCount) {
+  const GridModel model;
+  const Outcome one = run_with_threads(model, 1);
+  ASSERT_EQ(one.status, 0) << one.err;
+  // The model has several hundred processed cells, each with a record per
+  // year, in row-then-column order.
+  const std::vector<int> expected_nodes = GridModel::processed_nodes();
+  ASSERT_GT(expected_nodes.size(), 400u);
+  EXPECT_EQ(record_nodes(one.files.at(diagnostics_file)), expected_nodes);
+  // Enough years that the cells differ in cost and a window of slots wraps.
+  EXPECT_GT(lines_of(one.files.at(diagnostics_file)).size(), 3 * expected_nodes.size());
+
+  for (const int threads : {2, 3, 7}) expect_same(one, run_with_threads(model, threads), threads);
+}
+
+TEST(ParallelRun, StopAtYear299LeavesTheRecordsOfAOneThreadRun) {
+  GridModel model;
+  model.deep_row = 11;  // a processed cell in the middle of the grid
+  model.deep_col = 16;
+  ASSERT_EQ(GridModel::iac(11, 16), 1);
+  const int deep_node = GridModel::node(11, 16);
+
+  const Outcome one = run_with_threads(model, 1);
+  EXPECT_EQ(one.status, 2);
+  EXPECT_NE(one.err.find("Index '301' of dimension 3 of array 'zelkrdt' above upper bound of 300"),
+            std::string::npos)
+      << one.err;
+  // Only the diagnostics table exists: every cell before the deep one, then
+  // the deep cell's years 0 ... 298, nothing after.
+  ASSERT_EQ(one.files.size(), 1u);
+  const std::string& diagnostics = one.files.at(diagnostics_file);
+  std::vector<int> expected_nodes;
+  for (const int node : GridModel::processed_nodes())
+    if (node <= deep_node) expected_nodes.push_back(node);
+  EXPECT_EQ(record_nodes(diagnostics), expected_nodes);
+  const std::vector<std::string> lines = lines_of(diagnostics);
+  ASSERT_GT(lines.size(), 299u);
+  for (std::size_t n = lines.size() - 299, kk = 0; n < lines.size(); ++n, ++kk) {
+    EXPECT_EQ(field(lines[n], 0, 6), deep_node);
+    EXPECT_EQ(field(lines[n], 18, 6), static_cast<int>(kk));
+  }
+
+  for (const int threads : {2, 3, 7}) expect_same(one, run_with_threads(model, threads), threads);
+}
+
+/// Records what the observer is told.
+class Recorder : public zelkrchtest1::RunObserver {
+ public:
+  void phase_started(zelkrchtest1::RunPhase phase, const zelkrchtest1::RunState&) override {
+    phases.push_back(phase);
+  }
+  void cell_stored(const zelkrchtest1::CellInput& cell,
+                   const zelkrchtest1::CellSeries& series) override {
+    nodes.push_back(cell.node);
+    if (std::this_thread::get_id() != caller) ++calls_elsewhere;
+    records += static_cast<std::int64_t>(series.records.size());
+  }
+  void pass_finished(const zelkrchtest1::PassStatistics& statistics) override {
+    finished = statistics;
+    ++pass_ends;
+  }
+
+  std::thread::id caller = std::this_thread::get_id();
+  std::vector<zelkrchtest1::RunPhase> phases;
+  std::vector<int> nodes;
+  int calls_elsewhere = 0;
+  std::int64_t records = 0;
+  zelkrchtest1::PassStatistics finished;
+  int pass_ends = 0;
+};
+
+TEST(ParallelRun, ObserverSeesEveryCellInOrderOnTheCallingThread) {
+  using zelkrchtest1::RunPhase;
+  const GridModel model;
+  for (const int threads : {1, 3}) {
+    Recorder recorder;
+    const Outcome outcome = run_with_threads(model, threads, &recorder);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    // Surface recharge interrupts the input side between the fraction file
+    // and the land-surface file.
+    const std::vector<RunPhase> phases = {RunPhase::reading_input,    RunPhase::surface_recharge,
+                                          RunPhase::reading_input,    RunPhase::head_file,
+                                          RunPhase::delayed_recharge, RunPhase::result_files,
+                                          RunPhase::finished};
+    EXPECT_EQ(recorder.phases, phases) << threads << " threads";
+    EXPECT_EQ(recorder.nodes, GridModel::processed_nodes()) << threads << " threads";
+    EXPECT_EQ(recorder.calls_elsewhere, 0) << threads << " threads";
+    ASSERT_EQ(recorder.pass_ends, 1);
+
+    // The counts of the pass, against the diagnostics table: one record per
+    // year; qag's evaluations of both integrals, and five kernel samples per
+    // record of which the first of each year after the first is the
+    // previous year's last.
+    const std::vector<std::string> lines = lines_of(outcome.files.at(diagnostics_file));
+    std::int64_t evaluations = 0;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+      const bool first_year = field(lines[n], 18, 6) == 0;
+      evaluations += field(lines[n], 135, 7) + field(lines[n], 162, 7) + (first_year ? 5 : 4);
+    }
+    EXPECT_EQ(recorder.finished.cells, static_cast<std::int64_t>(recorder.nodes.size()));
+    EXPECT_EQ(recorder.finished.records, static_cast<std::int64_t>(lines.size() - 1));
+    EXPECT_EQ(recorder.records, recorder.finished.records);
+    EXPECT_EQ(recorder.finished.kernel_evaluations, evaluations);
+  }
+}
+
+TEST(ParallelRun, ThreadCountFollowsTheAffinityMask) {
+  // Run on one CPU only (as under `taskset -c 0`), in a thread of its own so
+  // that the test process keeps its mask.
+  int seen = 0;
+  std::thread probe([&seen] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+    seen = zelkrchtest1::available_cpus();
+  });
+  probe.join();
+  EXPECT_EQ(seen, 1);
+  EXPECT_GE(zelkrchtest1::available_cpus(), 1);
+}
+
+}  // namespace
