@@ -471,6 +471,8 @@ char* put_general(char* out, int w, int d, float value) noexcept {
   if (value == 0.0f) {
     if (fixed_width <= 0) return put_stars(out, w);
     put_fixed(out, fixed_width, d - 1, value);
+    // A fixed form too wide for w - 4 stars the whole field, blanks included.
+    if (out[0] == '*') return put_stars(out, w);
     std::memset(out + fixed_width, ' ', general_trailing_blanks);
     return out + w;
   }
@@ -488,6 +490,7 @@ char* put_general(char* out, int w, int d, float value) noexcept {
   const std::string_view digits = s.view();
   const std::size_t k = s.exponent >= 0 ? static_cast<std::size_t>(s.exponent) + 1 : 0;
   put_fixed_digits(out, fixed_width, negative, digits.substr(0, k), digits.substr(k));
+  if (out[0] == '*') return put_stars(out, w);
   std::memset(out + fixed_width, ' ', general_trailing_blanks);
   return out + w;
 }

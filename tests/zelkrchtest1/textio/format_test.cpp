@@ -257,6 +257,20 @@ TEST(GeneralField, NarrowFieldsDropTheLeadingZeroThenUseAsterisks) {
   EXPECT_EQ(general_field(13, 8, 0.001f), ".10000000E-02");
 }
 
+TEST(GeneralField, AFixedFormTooWideStarsTheWholeFieldBlanksIncluded) {
+  // gfortran 12: the fixed form F(w-4).(d-k) does not fit, and all w
+  // positions become asterisks, not w - 4 of them followed by 4 blanks.
+  EXPECT_EQ(general_field(16, 15, -6677331968.0f), std::string(16, '*'));
+  EXPECT_EQ(general_field(21, 15, -6677331968.0f), "-6677331968.00000    ");
+  EXPECT_EQ(general_field(6, 3, 123.0f), "******");
+  EXPECT_EQ(general_field(7, 3, 123.0f), "*******");
+  EXPECT_EQ(general_field(8, 3, -0.5f), "********");  // -.500 needs 5 of the 4
+  EXPECT_EQ(general_field(5, 3, 0.5f), "*****");
+  EXPECT_EQ(general_field(5, 3, 0.0f), "*****");
+  EXPECT_EQ(general_field(6, 3, 0.0f), "******");
+  EXPECT_EQ(general_field(8, 3, 0.0f), "0.00    ");
+}
+
 TEST(GeneralField, NotANumberAndInfinitiesFillTheWholeField) {
   EXPECT_EQ(general_field(15, 8, not_a_number), "            NaN");
   EXPECT_EQ(general_field(15, 8, infinity), "       Infinity");
