@@ -13,6 +13,7 @@
 
 #include "quadrature/qag.hpp"
 #include "quadrature/single.hpp"
+#include "zelkrchtest1/progress.hpp"
 #include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -164,7 +165,8 @@ CellList list_cells(const RunState& s) {
 /// arrays. Runs on one thread only.
 class CellStore {
  public:
-  CellStore(RunState& state, DiagnosticsReport& report) : state_(state), report_(report) {}
+  CellStore(RunState& state, DiagnosticsReport& report, ProgressLine& progress)
+      : state_(state), report_(report), progress_(progress) {}
 
   /// Stores a cell whose records are formatted in `lines` (all of them, line
   /// ends included), or, when `lines` is null, formats them here.
@@ -206,6 +208,7 @@ class CellStore {
     statistics_.records += years;
     statistics_.kernel_evaluations += series.kernel_evaluations;
     if (state_.observer != nullptr) state_.observer->cell_stored(cell, series);
+    progress_.advance();
   }
 
   /// Formatting time spent elsewhere (by the threads that computed).
@@ -216,6 +219,7 @@ class CellStore {
  private:
   RunState& state_;
   DiagnosticsReport& report_;
+  ProgressLine& progress_;
   PassStatistics statistics_;
 };
 
@@ -347,7 +351,9 @@ void delayed_recharge_pass(RunState& state) {
 
   DiagnosticsReport report(state);
   const CellList list = list_cells(state);
-  CellStore store(state, report);
+  // Shown on a terminal only; blanked out at the end or when a stop leaves.
+  ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
+  CellStore store(state, report, progress);
   if (state.threads > 1 && list.cells.size() > 1) {
     ParallelPass pass(list.cells, state.threads, store.timed());
     if (pass.started()) {
@@ -358,6 +364,7 @@ void delayed_recharge_pass(RunState& state) {
   } else {
     compute_in_order(list.cells, store);
   }
+  progress.finish();
   if (list.stop) std::rethrow_exception(list.stop);
   report.close();
   if (state.observer != nullptr) state.observer->pass_finished(store.statistics());

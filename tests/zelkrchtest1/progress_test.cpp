@@ -1,10 +1,12 @@
 // The progress line: its text, drawn in place on a terminal and blanked out
-// at the end, nothing at all on a pipe.
+// at the end, nothing at all on a pipe; and the program's delayed-recharge
+// pass showing it when standard error is a terminal and not otherwise.
 #include "zelkrchtest1/progress.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/model_folder.hpp"
+
 namespace zelkrchtest1 {
 namespace {
 
 using std::chrono::seconds;
+using zelk_test::TempFolder;
 
 TEST(ProgressText, CountsPercentageElapsedAndRemainingTime) {
   struct Case {
@@ -129,6 +134,92 @@ TEST(ProgressLine, NothingAtAllOnAPipe) {
   ::close(fds[1]);
   EXPECT_EQ(drain(fds[0]), "");
   ::close(fds[0]);
+}
+
+// --- the program ---------------------------------------------------------
+
+struct ProgramRun {
+  int status = -1;
+  std::string stderr_bytes;
+  std::string stdout_text;
+};
+
+/// Starts the program in `folder` with standard output to a file and
+/// standard error on a new pseudo-terminal (or a pipe), and collects both.
+ProgramRun run_program(const TempFolder& folder, bool stderr_on_terminal) {
+  const TempFolder capture;
+  const std::string out_path = (capture.path() / "out").string();
+  const std::string folder_path = folder.path().string();
+  const char* const app = ZELK_APP_PATH;
+  ProgramRun run;
+
+  int reader = -1;
+  int pipe_fds[2] = {-1, -1};
+  pid_t child;
+  if (stderr_on_terminal) {
+    child = ::forkpty(&reader, nullptr, nullptr, nullptr);
+  } else {
+    if (::pipe(pipe_fds) != 0) return run;
+    child = ::fork();
+    reader = pipe_fds[0];
+  }
+  if (child < 0) return run;
+  if (child == 0) {
+    // Standard output to the file, standard input empty; standard error
+    // stays on the terminal (forkpty) or goes to the pipe.
+    if (!stderr_on_terminal) {
+      ::dup2(pipe_fds[1], 2);
+      ::close(pipe_fds[0]);
+      ::close(pipe_fds[1]);
+    }
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(in, 0) < 0) ::_exit(126);
+    if (::chdir(folder_path.c_str()) != 0) ::_exit(126);
+    ::execl(app, app, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (!stderr_on_terminal) ::close(pipe_fds[1]);
+  // Read until the other end is gone: end of file on a pipe, EIO on the
+  // terminal once the child has exited.
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) {
+      run.stderr_bytes.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  ::close(reader);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.stdout_text = capture.read("out");
+  return run;
+}
+
+TEST(ProgressLine, ProgramShowsItOnATerminalOnly) {
+  const TempFolder folder;
+  zelk_test::TinyModel{}.write_to(folder);
+
+  const ProgramRun terminal = run_program(folder, true);
+  ASSERT_EQ(terminal.status, 0) << terminal.stderr_bytes;
+  EXPECT_EQ(zelk_test::lines_of(terminal.stdout_text), zelk_test::tiny_model_console());
+  // Four cells of the tiny model have a positive active-cell flag. The line
+  // is drawn when the pass starts and blanked out when it ends.
+  EXPECT_TRUE(terminal.stderr_bytes.starts_with("\rdelayed recharge  0/4 cells    0.0%  0:0"))
+      << terminal.stderr_bytes;
+  EXPECT_TRUE(terminal.stderr_bytes.ends_with("\r")) << terminal.stderr_bytes;
+  EXPECT_EQ(visible_line(terminal.stderr_bytes).find_first_not_of(' '), std::string::npos);
+  const std::string outputs = folder.read("TEV_test/1946P.RCH");
+
+  const ProgramRun piped = run_program(folder, false);
+  ASSERT_EQ(piped.status, 0) << piped.stderr_bytes;
+  EXPECT_EQ(piped.stderr_bytes, "");
+  EXPECT_EQ(zelk_test::lines_of(piped.stdout_text), zelk_test::tiny_model_console());
+  EXPECT_EQ(folder.read("TEV_test/1946P.RCH"), outputs);
 }
 
 }  // namespace
