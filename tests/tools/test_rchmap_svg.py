@@ -97,5 +97,5 @@ class RchmapSvg(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RCHMAP = sys.argv.pop(1)
+    RCHMAP = os.path.abspath(sys.argv.pop(1))
     unittest.main()
