@@ -1,5 +1,5 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean
+.PHONY: run test build test-release test-sanitize demo bench clean fuzz
 
 PYTHON ?= python3
 DEMO   := examples/demo
@@ -30,6 +30,12 @@ test-sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# Fuzz every reader and a whole run, FUZZ_SECONDS each (clang, libFuzzer).
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD   ?= build/fuzz
+fuzz:
+	fuzz/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 clean:
 	rm -rf build $(DEMO)
