@@ -53,6 +53,28 @@ void BM_PutGeneral_G15_8(benchmark::State& state) {
 }
 BENCHMARK(BM_PutGeneral_G15_8);
 
+// Magnitudes 10^-30 ... 10^-5: error estimates and kernel samples far from
+// the arrival peak, nearly half the G fields of the diagnostics table.
+std::vector<float> small_values() {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> exponent(-30.0, -5.0);
+  std::vector<float> values(4096);
+  for (float& x : values) x = static_cast<float>(std::pow(10.0, exponent(random)));
+  return values;
+}
+
+void BM_PutGeneral_G15_8_Small(benchmark::State& state) {
+  const std::vector<float> values = small_values();
+  char out[16];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    put_general(out, 15, 8, values[i++ & 4095]);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PutGeneral_G15_8_Small);
+
 void BM_PutFixed_F10_8(benchmark::State& state) {
   const std::vector<float> values = rate_values();
   char out[16];

@@ -130,6 +130,54 @@ bool scaled_integer(double magnitude, int scale, std::uint64_t& n) noexcept {
   return true;
 }
 
+// Small values need scales beyond 12, where the double product is no longer
+// exact. A value taken from a 4-byte real is m * 2^q with m below 2^24, and
+// m * 5^k stays below 2^128 for k <= 44, so in 128-bit integers
+// x * 10^k = m * 5^k * 2^(q + k) is exact up to the one rounding, ties to
+// even, of the bits shifted out. For G15.8 this covers every magnitude from
+// about 10^-37 up.
+__extension__ typedef unsigned __int128 uint128;
+constexpr int max_wide_scale = 44;
+constexpr auto powers_of_five = [] {
+  std::array<uint128, max_wide_scale + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
+
+// round(magnitude * 10^scale) for scale in (max_exact_scale, max_wide_scale],
+// when magnitude holds a 4-byte real and the result fits 64 bits.
+bool scaled_integer_wide(double magnitude, int scale, std::uint64_t& n) noexcept {
+  if (scale <= max_exact_scale || scale > max_wide_scale) return false;
+  constexpr int fraction_bits = 52;
+  constexpr int float_fraction_bits = 23;
+  constexpr int unused_bits = fraction_bits - float_fraction_bits;  // zero in a widened float
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased_exponent = static_cast<int>((bits >> fraction_bits) & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << fraction_bits) - 1);
+  if (biased_exponent == 0 || biased_exponent == 0x7ff) return false;
+  if ((fraction & ((std::uint64_t{1} << unused_bits) - 1)) != 0) return false;
+  const std::uint64_t m = (fraction | (std::uint64_t{1} << fraction_bits)) >> unused_bits;
+  // magnitude = m * 2^q; the product m * 5^scale is then scaled by 2^shift.
+  const int q = biased_exponent - 1023 - float_fraction_bits;
+  const int shift = q + scale;
+  if (shift >= 0 || shift <= -128) return false;  // no small value comes here
+  const uint128 product = uint128{m} * powers_of_five[static_cast<std::size_t>(scale)];
+  const int dropped = -shift;
+  uint128 rounded = product >> dropped;
+  const uint128 remainder = product - (rounded << dropped);
+  const uint128 half = uint128{1} << (dropped - 1);
+  if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
+  if (rounded > std::numeric_limits<std::uint64_t>::max()) return false;
+  n = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// round(magnitude * 10^scale) by the double product or in 128-bit integers.
+bool scaled_significand(double magnitude, int scale, std::uint64_t& n) noexcept {
+  return scaled_integer(magnitude, scale, n) || scaled_integer_wide(magnitude, scale, n);
+}
+
 // The fast path of round_significant: digits of n = round(x * 10^s), s =
 // count - 1 - e. The estimate e = floor(e2 * log10 2), x in [2^e2, 2^(e2+1)),
 // is the decimal exponent of x or one below it; n = 10^count means either
@@ -147,10 +195,10 @@ bool round_significant_exactly(double magnitude, int count, Significand& s) noex
   const auto limit =
       static_cast<std::uint64_t>(exact_powers_of_ten[static_cast<std::size_t>(count)]);
   std::uint64_t n = 0;
-  if (!scaled_integer(magnitude, count - 1 - exponent, n)) return false;
+  if (!scaled_significand(magnitude, count - 1 - exponent, n)) return false;
   if (n > limit) {
     ++exponent;
-    if (!scaled_integer(magnitude, count - 1 - exponent, n)) return false;
+    if (!scaled_significand(magnitude, count - 1 - exponent, n)) return false;
   }
   if (n == limit) {
     ++exponent;

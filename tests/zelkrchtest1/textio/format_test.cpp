@@ -314,42 +314,72 @@ TEST(FixedField, DigitsAreThoseOfStdToCharsFixed) {
   }
 }
 
+// The Gw.d field of x shows the d significant digits and the decimal
+// exponent that std::to_chars gives for the exact value, in the form the
+// exponent decides.
+void expect_digits_of_scientific(int w, int d, float x) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
+                                 std::chars_format::scientific, d - 1)
+                       .ptr;
+  const std::string scientific(text, end);  // d.ddde+xx
+  const std::size_t letter = scientific.find('e');
+  std::string digits = scientific.substr(0, 1);
+  if (d > 1) digits.append(scientific, 2, static_cast<std::size_t>(d - 1));
+  const int exponent = std::stoi(scientific.substr(letter + 1));
+  const std::string field = general_field(w, d, x);
+  const std::string where =
+      field + " for " + scientific + " in G" + std::to_string(w) + "." + std::to_string(d);
+  const std::size_t e = field.find('E');
+  std::string shown;
+  for (std::size_t i = 0; i < std::min(e, field.size()); ++i) {
+    if (field[i] >= '0' && field[i] <= '9') shown.push_back(field[i]);
+  }
+  shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
+  ASSERT_EQ(shown, digits) << where;
+  ASSERT_EQ(field.find('-') != std::string::npos && field.find('-') < e - 1, x < 0) << where;
+  if (e != std::string::npos) {
+    ASSERT_TRUE(exponent < -1 || exponent >= d) << where;
+    ASSERT_EQ(std::stoi(field.substr(e + 1)), exponent + 1) << where;
+  } else {
+    ASSERT_TRUE(exponent >= -1 && exponent < d) << where;
+    ASSERT_EQ(field.substr(static_cast<std::size_t>(w - 4)), "    ") << where;
+    const std::size_t point = field.find('.');
+    const std::size_t first_digit = field.find_first_of("123456789");
+    if (exponent >= 0) {
+      ASSERT_EQ(point - first_digit, static_cast<std::size_t>(exponent) + 1) << where;
+    } else {
+      ASSERT_EQ(field.substr(point - 1, 1), "0") << where;
+    }
+  }
+}
+
 TEST(GeneralField, SignificantDigitsAreThoseOfStdToCharsScientific) {
   for (const int d : {1, 3, 8, 9, 12, 13, 16}) {
-    const int w = d + 7;
     for (const float x : spread_values()) {
-      char text[64];
-      const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(x)),
-                                     std::chars_format::scientific, d - 1)
-                           .ptr;
-      const std::string scientific(text, end);  // d.ddde+xx
-      const std::size_t letter = scientific.find('e');
-      std::string digits = scientific.substr(0, 1);
-      if (d > 1) digits.append(scientific, 2, static_cast<std::size_t>(d - 1));
-      const int exponent = std::stoi(scientific.substr(letter + 1));
-      const std::string field = general_field(w, d, x);
-      const std::string where = field + " for " + std::to_string(x) + " in G" + std::to_string(w) +
-                                "." + std::to_string(d);
-      const std::size_t e = field.find('E');
-      std::string shown;
-      for (std::size_t i = 0; i < std::min(e, field.size()); ++i) {
-        if (field[i] >= '0' && field[i] <= '9') shown.push_back(field[i]);
-      }
-      shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
-      ASSERT_EQ(shown, digits) << where;
-      ASSERT_EQ(field.find('-') != std::string::npos && field.find('-') < e - 1, x < 0) << where;
-      if (e != std::string::npos) {
-        ASSERT_TRUE(exponent < -1 || exponent >= d) << where;
-        ASSERT_EQ(std::stoi(field.substr(e + 1)), exponent + 1) << where;
-      } else {
-        ASSERT_TRUE(exponent >= -1 && exponent < d) << where;
-        ASSERT_EQ(field.substr(static_cast<std::size_t>(w - 4)), "    ") << where;
-        const std::size_t point = field.find('.');
-        const std::size_t first_digit = field.find_first_of("123456789");
-        if (exponent >= 0) {
-          ASSERT_EQ(point - first_digit, static_cast<std::size_t>(exponent) + 1) << where;
-        } else {
-          ASSERT_EQ(field.substr(point - 1, 1), "0") << where;
+      expect_digits_of_scientific(d + 7, d, x);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(GeneralField, DigitsAtEveryDecadeDownToTheSubnormals) {
+  // Small magnitudes are rounded with exact integer arithmetic wider than a
+  // double; every decade from the largest to the subnormal floats, at and
+  // around its power of ten and around the point where 8 or 9 significant
+  // digits round up into it, in both signs.
+  for (int k = -45; k <= 38; ++k) {
+    const double power = std::pow(10.0, k);
+    for (const double centre : {power, power * (1.0 - 5.0e-9), power * (1.0 - 5.0e-10), power * 1.5,
+                                power * 9.99999995}) {
+      float x = static_cast<float>(centre);
+      for (int step = 0; step < 4; ++step) x = std::nextafter(x, 0.0f);
+      for (int step = 0; step < 8; ++step, x = std::nextafter(x, HUGE_VALF)) {
+        if (x == 0.0f || !std::isfinite(x)) continue;
+        for (const int d : {8, 9}) {
+          expect_digits_of_scientific(d + 7, d, x);
+          expect_digits_of_scientific(d + 7, d, -x);
+          if (::testing::Test::HasFatalFailure()) return;
         }
       }
     }
