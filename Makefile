@@ -31,6 +31,13 @@ test-sanitize:
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
+# Regional-scale benchmark: generates examples/regional once (about 380 MB),
+# runs the program on one CPU and on every CPU, checks that the outputs are
+# identical, and reports wall time, peak memory, phase times, rates and the
+# micro-benchmarks (see bench/RESULTS.md).
+bench:
+	PYTHON=$(PYTHON) bench/run_regional.sh
+
 # Fuzz every reader and a whole run, FUZZ_SECONDS each (clang, libFuzzer).
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD   ?= build/fuzz
