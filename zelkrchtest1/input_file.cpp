@@ -1,18 +1,45 @@
 #include "zelkrchtest1/input_file.hpp"
 
+#include <charconv>
 #include <system_error>
 
 #include "zelkrchtest1/textio/format.hpp"
 
 namespace zelkrchtest1 {
 
+namespace {
+
+/// A name as shown in a message: control characters, which a terminal would
+/// hide, as \xNN.
+std::string shown_name(std::string_view name) {
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      text += c;
+      continue;
+    }
+    char hex[2] = {'0', '0'};
+    std::to_chars(byte < 16 ? hex + 1 : hex, hex + 2, byte, 16);
+    text += "\\x";
+    text.append(hex, 2);
+  }
+  return text;
+}
+
+}  // namespace
+
 InputFile InputFile::open(const RunState& state, std::string name) {
   const std::filesystem::path path = state.path_of(name);
   std::error_code error;
-  // An empty name would denote the model folder itself.
-  if (name.empty() || !std::filesystem::exists(path, error)) {
-    Stop stop("File '" + name + "' does not exist", exit_input_error);
-    stop.add_place(place_opening(name));
+  // An empty name would denote the model folder itself, and the system
+  // would take a name holding a NUL byte only up to that byte: neither
+  // names a file.
+  if (name.empty() || name.find('\0') != std::string::npos ||
+      !std::filesystem::exists(path, error)) {
+    const std::string shown = shown_name(name);
+    Stop stop("File '" + shown + "' does not exist", exit_input_error);
+    stop.add_place(place_opening(shown));
     throw stop;
   }
   const auto cannot_open = [&name] {

@@ -243,6 +243,26 @@ TEST(Run, MissingInputFileStopsNamingIt) {
   EXPECT_EQ(r.console[1], "  Open recharge zone file nozones.txt");
 }
 
+TEST(Run, AFileNameHoldingANulByteNamesNoFile) {
+  // The system would open "zones.txt", the part before the NUL byte; the
+  // control file names something else.
+  TinyModel model;
+  replace(model.control, "zones.txt", std::string("zones.txt\0old", 13));
+  const RunResult r = run_model(model);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors,
+            "zelkrchtest1: run stopped in step 8 (recharge zone file), opening file "
+            "'zones.txt\\x00old'\n"
+            "File 'zones.txt\\x00old' does not exist\n");
+
+  TinyModel control_character;
+  replace(control_character.control, "fraction.txt", std::string("fraction.txt\x01", 13));
+  const RunResult c = run_model(control_character);
+  EXPECT_EQ(c.status, 2);
+  EXPECT_NE(c.errors.find("File 'fraction.txt\\x01' does not exist\n"), std::string::npos)
+      << c.errors;
+}
+
 TEST(Run, HeadFileMissingStopsAfterItsOpenLine) {
   const TempFolder folder;
   TinyModel{}.write_to(folder);
