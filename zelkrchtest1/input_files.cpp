@@ -1,5 +1,6 @@
 #include "zelkrchtest1/input_files.hpp"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -71,7 +72,14 @@ void read_precipitation_file(RunState& s, InputFile& file) {
       textio::ListRead list(file.lines());
       ++count;
       if (!list.read(row) || !list.read(col) || !list.read(k)) break;
-      if (!list.read(s.prcp(col, row, static_cast<long>(k) + 1))) break;
+      float& precipitation = s.prcp(col, row, static_cast<long>(k) + 1);
+      if (!list.read(precipitation)) break;
+      // An infinite amount (the word Infinity, or a number beyond the
+      // largest 4-byte real) would give the cell an infinite recharge and
+      // an infinite or NaN delayed recharge in the result files.
+      if (std::isinf(precipitation))
+        stop_input("Precipitation of row " + decimal(row) + ", column " + decimal(col) +
+                   ", period " + decimal(k) + " is infinite");
     }
   });
   file.close();

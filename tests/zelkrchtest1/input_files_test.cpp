@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -147,6 +148,25 @@ TEST(PrecipitationFile, ValueReadIntoItsPeriodElementAndBadPeriodStops) {
   const Stop stop = stop_of([&] { read_precipitation_file(f.s, file); });
   EXPECT_EQ(stop.message(), "Index '10' of dimension 3 of array 'prcp' above upper bound of 9");
   EXPECT_EQ(stop.place(), "line 2 of file 'precip.txt'");
+}
+
+TEST(PrecipitationFile, AnInfiniteAmountStopsAtItsLine) {
+  // A value beyond the largest 4-byte real reads as infinity too.
+  for (const char* amount : {"Infinity", "-inf", "1e39", "-3.5e38"}) {
+    Fixture f;
+    InputFile file = InputFile::from_text(
+        "precip.txt", std::string("h\n1 1 0 2.0\n2 3 4 ") + amount + "\n1 2 0 1.0\n");
+    const Stop stop = stop_of([&] { read_precipitation_file(f.s, file); });
+    EXPECT_EQ(stop.message(), "Precipitation of row 2, column 3, period 4 is infinite") << amount;
+    EXPECT_EQ(stop.place(), "line 3 of file 'precip.txt'") << amount;
+    EXPECT_EQ(stop.status(), 2);
+  }
+  // The largest 4-byte real and NaN (which matches no zone) are read.
+  Fixture f;
+  InputFile file = InputFile::from_text("precip.txt", "h\n1 1 0 3.4028234e38\n1 2 0 NaN\n");
+  read_precipitation_file(f.s, file);
+  EXPECT_EQ(f.s.prcp(1, 1, 1), 3.4028234e38f);
+  EXPECT_TRUE(std::isnan(f.s.prcp(2, 1, 1)));
 }
 
 TEST(PrecipitationFile, NoRecordShowsCountOneAndZeros) {
