@@ -300,7 +300,16 @@ void read_heads_and_depth(RunState& s) {
   s.say(textio::list_write({record.kstp, record.kper, record.pertim, record.totim,
                             std::string_view(record.text.data(), record.text.size()), record.ncol,
                             record.nrow, record.ilay}));
-  compute_depth_to_water(s);
+  try {
+    compute_depth_to_water(s);
+  } catch (Stop& stop) {
+    // Counts beyond the grid stop the step at the first cell outside it
+    // with that array's bounds message; the place says whose counts they were.
+    stop.add_place("head record of file '" + name + "' (" + decimal(record.ncol) + " columns, " +
+                   decimal(record.nrow) + " rows; the control file's grid has " +
+                   decimal(s.iac.upper(1)) + " columns, " + decimal(s.iac.upper(2)) + " rows)");
+    throw;
+  }
 }
 
 void compute_depth_to_water(RunState& s) {

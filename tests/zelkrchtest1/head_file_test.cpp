@@ -159,6 +159,18 @@ TEST(HeadFile, LargerRecordCountsStopAtTheFirstCellBeyondTheGrid) {
   const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
   EXPECT_EQ(stop.message(), "Index '4' of dimension 1 of array 'iac' above upper bound of 3");
   EXPECT_EQ(stop.status(), 2);
+  // The place names the head file and both grids.
+  EXPECT_EQ(stop.place(),
+            "head record of file './trans/1946P.HDS' (4 columns, 2 rows; the control file's grid "
+            "has 3 columns, 2 rows)");
+
+  Fixture rows(2, 3);
+  rows.write({.ncol = 3, .nrow = 3, .values = {1, 2, 3, 4, 5, 6, 7, 8, 9}});
+  const Stop row_stop = stop_of([&] { read_heads_and_depth(rows.s); });
+  EXPECT_EQ(row_stop.message(), "Index '3' of dimension 2 of array 'iac' above upper bound of 2");
+  EXPECT_EQ(row_stop.place(),
+            "head record of file './trans/1946P.HDS' (3 columns, 3 rows; the control file's grid "
+            "has 3 columns, 2 rows)");
 }
 
 TEST(HeadFile, MissingFileStops) {
