@@ -816,12 +816,14 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
     while (i < text.size() && is_digit(text[i])) ++i;
     if (i == exponent_begin || i != text.size()) return NumberParse::bad;
     // An exponent beyond any 4-byte real's range is clamped; it only decides
-    // between zero and infinity then.
+    // between zero and infinity then. The clamp grows with the mantissa,
+    // whose digits may make up for an exponent of the same size
+    // ("1000...0D-200000" with 200000 zeros is 1).
     constexpr long exponent_clamp = 100000;
-    int parsed = 0;
+    const long clamp = exponent_clamp + static_cast<long>(mantissa.size());
+    long parsed = 0;
     const auto converted = std::from_chars(text.data() + exponent_begin, text.data() + i, parsed);
-    exponent =
-        converted.ec == std::errc{} ? std::min<long>(parsed, exponent_clamp) : exponent_clamp;
+    exponent = converted.ec == std::errc{} ? std::min<long>(parsed, clamp) : clamp;
     if (negative_exponent) exponent = -exponent;
   }
   if (digit_count == 0) {

@@ -195,6 +195,33 @@ TEST(ListRead, RealForms) {
   EXPECT_EQ(v, expected);  // an integer form reads as written: no implied decimals
 }
 
+TEST(ListRead, LongMantissasWithExponentsOfEveryForm) {
+  // 10^200000 x 10^-200000 is 1 whatever letter (or a sign alone)
+  // introduces the exponent; so is 10^-200001 x 10^200001. Exponents far
+  // beyond the 4-byte range still give infinity and zero.
+  const std::string big = "1" + std::string(200000, '0');
+  const std::string small = "0." + std::string(200000, '0') + "1";
+  struct Case {
+    std::string text;
+    float value;
+  };
+  const float infinity = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {big + "e-200000", 1.0f}, {big + "d-200000", 1.0f},    {big + "Q-200000", 1.0f},
+      {big + "-200000", 1.0f},  {small + "D200001", 1.0f},   {small + "+200001", 1.0f},
+      {big + "d-200001", 0.1f}, {"1d99999999999", infinity}, {"-1q99999999999", -infinity},
+      {"1d-99999999999", 0.0f}, {"5+999999", infinity},      {"5-999999", 0.0f},
+  };
+  for (const Case& c : cases) {
+    const std::string tail = c.text.substr(c.text.size() > 12 ? c.text.size() - 12 : 0);
+    LineReader in = LineReader::from_text(c.text + "\n");
+    ListRead read(in);
+    float value = -1.0f;
+    ASSERT_TRUE(read.read(value).ok()) << tail;
+    EXPECT_EQ(value, c.value) << tail;
+  }
+}
+
 TEST(ListRead, ItemByItemChoosesTheTargetFromEarlierValues) {
   LineReader in = LineReader::from_text("header\n 2 1 7.5\n 1 2 -3.25\n");
   std::string_view header;
