@@ -8,10 +8,10 @@
 
 namespace zelkrchtest1 {
 
-OutputFile::OutputFile(const RunState& state, std::string name) : name_(std::move(name)) {
-  const std::filesystem::path path = state.path_of(name_);
+OutputFile::OutputFile(const RunState& state, std::string name)
+    : name_(std::move(name)), path_(state.path_of(name_)) {
   errno = 0;
-  if (!writer_.open(path)) {
+  if (!writer_.open(path_)) {
     const int error = errno;
     std::string message;
     if (error == ENOENT || error == 0) {
@@ -27,6 +27,12 @@ OutputFile::OutputFile(const RunState& state, std::string name) : name_(std::mov
 
 void OutputFile::stop_write_failure() {
   const int error = errno;
+  // What reached the disk before the failure ends at an arbitrary byte,
+  // which may be a line end: it could pass for a complete, shorter file.
+  // An empty file cannot. (A device such as /dev/full is left alone.)
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path_, ignored))
+    std::filesystem::resize_file(path_, 0, ignored);
   std::string message = "Cannot write file '" + name_ + "'";
   if (error != 0) {
     message += ": ";

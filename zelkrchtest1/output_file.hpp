@@ -2,6 +2,7 @@
 // turned into a stop that names the file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,13 +26,16 @@ class OutputFile {
   [[nodiscard]] const std::string& name() const noexcept { return name_; }
 
   /// Stops the run if a write has failed so far (a full disk, for one).
+  /// The file is then left empty, so that the part written before the
+  /// failure cannot pass for a complete file.
   void check();
-  /// Flushes and closes; stops the run if anything failed.
+  /// Flushes and closes; stops the run, as check(), if anything failed.
   void close();
 
  private:
   [[noreturn]] void stop_write_failure();
   std::string name_;
+  std::filesystem::path path_;
   textio::TextFileWriter writer_;
 };
 

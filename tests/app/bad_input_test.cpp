@@ -727,6 +727,57 @@ TEST(BadInput, UnwritableOutputFolderStops) {
       << outcome.err;
 }
 
+// ---- a disk that fills up -----------------------------------------------------
+
+/// Runs the program with TEV_test on a tmpfs of `bytes`, in a mount
+/// namespace of its own, and copies the outputs and the error stream to
+/// `copy`. False when the system allows no such mount (not root, or in a
+/// container without the capability).
+bool run_on_small_disk(const TempFolder& folder, long bytes, const TempFolder& copy) {
+  const std::string f = folder.path().string();
+  const std::string c = copy.path().string();
+  const std::string script = "mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs '" + f +
+                             "/TEV_test' || exit 99; cd '" + f + "' && '" + ZELK_APP_PATH +
+                             "' >/dev/null 2>'" + c + "/err' </dev/null; echo \\$? >'" + c +
+                             "/status'; cp TEV_test/* '" + c + "/' 2>/dev/null; exit 0";
+  const std::string command = "unshare -m sh -c \"" + script + "\" 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 && std::filesystem::exists(copy.path() / "status");
+}
+
+TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
+  // Sizes in whole pages, as tmpfs counts: the diagnostics file of the
+  // normal run takes `pages` of them, each result file one more.
+  constexpr long page = 4096;
+  const long diagnostics_pages = (static_cast<long>(normal_outputs()[0].size()) + page - 1) / page;
+  for (unsigned failing = 0; failing < 4; ++failing) {
+    SCOPED_TRACE(output_paths[failing]);
+    const long bytes = failing == 0 ? 16 * page : (diagnostics_pages + failing - 1) * page;
+    const TempFolder folder, copy;
+    TinyModel{}.write_to(folder);
+    if (!run_on_small_disk(folder, bytes, copy)) GTEST_SKIP() << "no tmpfs mount allowed here";
+    EXPECT_EQ(copy.read("status"), "2\n");
+    const std::string name = output_name(output_paths[failing]);
+    EXPECT_EQ(copy.read("err"),
+              "zelkrchtest1: run stopped in step " +
+                  std::string(failing == 0 ? "18 (delayed recharge)" : "19 (result files)") +
+                  ", writing file '" + name + "'\nCannot write file '" + name +
+                  "': No space left on device\n");
+    for (unsigned n = 0; n < 4; ++n) {
+      const std::filesystem::path file = copy.path() / output_paths[n].filename();
+      if (n < failing) {
+        EXPECT_EQ(copy.read(output_paths[n].filename()), normal_outputs()[n]);
+      } else if (n == failing) {
+        // Partly written before the disk filled: left empty.
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::file_size(file), 0u);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(file));
+      }
+    }
+  }
+}
+
 // ---- what the runs that go on compute -----------------------------------------
 
 /// The summary line of node 1 (row 1, column 1).
