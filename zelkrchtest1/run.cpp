@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <exception>
 #include <new>
 #include <ostream>
@@ -176,6 +177,10 @@ int available_cpus() noexcept {
 
 int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
                 const RunOptions& options) {
+  // Past a file-size limit (ulimit -f) a write raises SIGXFSZ, which would
+  // kill the process halfway through an output file. Ignored, the write
+  // fails with EFBIG instead and the run stops naming the file.
+  std::signal(SIGXFSZ, SIG_IGN);
   RunState state(folder, out);
   state.threads = options.threads > 0 ? options.threads : available_cpus();
   state.observer = options.observer;

@@ -596,11 +596,11 @@ Outcome run_in_process(const TempFolder& folder) {
 }
 
 /// The program as a user starts it; a signal (a crash, a sanitizer abort)
-/// is reported as such.
-Outcome run_executable(const TempFolder& folder) {
+/// is reported as such. `limits` goes before the command ("ulimit -f 20; ").
+Outcome run_executable(const TempFolder& folder, const std::string& limits = "") {
   const TempFolder capture;
-  const std::string command = "cd '" + folder.path().string() + "' && '" + ZELK_APP_PATH + "' >'" +
-                              (capture.path() / "out").string() + "' 2>'" +
+  const std::string command = "cd '" + folder.path().string() + "' && " + limits + "'" +
+                              ZELK_APP_PATH + "' >'" + (capture.path() / "out").string() + "' 2>'" +
                               (capture.path() / "err").string() + "' </dev/null";
   const int raw = std::system(command.c_str());
   Outcome outcome;
@@ -776,6 +776,21 @@ TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
       }
     }
   }
+}
+
+TEST(BadInput, FileSizeLimitStopsTheRunInsteadOfKillingIt) {
+  // 20 KB: the diagnostics table (about 100 KB) cannot be written whole.
+  const TempFolder folder;
+  TinyModel{}.write_to(folder);
+  const Outcome outcome = run_executable(folder, "ulimit -f 20 && ");
+  ASSERT_FALSE(outcome.signalled) << outcome.status;
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "zelkrchtest1: run stopped in step 18 (delayed recharge), writing file "
+            "'./TEV_test/QAG_integration.txt'\n"
+            "Cannot write file './TEV_test/QAG_integration.txt': File too large\n");
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / output_paths[0]), 0u);
+  EXPECT_EQ(outputs_in(folder), qag);
 }
 
 // ---- what the runs that go on compute -----------------------------------------
