@@ -17,21 +17,21 @@ std::string_view diagnostics_header() {
 }
 
 char* format_year_record(char* out, const YearRecord& r) noexcept {
-  using textio::put_general;
-  using textio::put_integer;
-  out = put_integer(out, 6, -1, r.node);
-  out = put_integer(out, 6, -1, r.row);
-  out = put_integer(out, 6, -1, r.col);
-  out = put_integer(out, 6, -1, r.kk);
-  out = put_integer(out, 6, -1, r.irdt);
+  using textio::put_general_field;
+  using textio::put_integer_field;
+  out = put_integer_field<6>(out, r.node);
+  out = put_integer_field<6>(out, r.row);
+  out = put_integer_field<6>(out, r.col);
+  out = put_integer_field<6>(out, r.kk);
+  out = put_integer_field<6>(out, r.irdt);
   for (const float value : {r.a, r.b, r.r0, r.rdt, r.drch, r.cumulative, r.abserr})
-    out = put_general(out, 15, 8, value);
-  out = put_integer(out, 7, -1, r.neval);
-  out = put_integer(out, 5, -1, r.ier);
-  out = put_general(out, 15, 8, r.abserr2);
-  out = put_integer(out, 7, -1, r.neval2);
-  out = put_integer(out, 5, -1, r.ier2);
-  for (const float value : r.samples) out = put_general(out, 15, 8, value);
+    out = put_general_field<15, 8>(out, value);
+  out = put_integer_field<7>(out, r.neval);
+  out = put_integer_field<5>(out, r.ier);
+  out = put_general_field<15, 8>(out, r.abserr2);
+  out = put_integer_field<7>(out, r.neval2);
+  out = put_integer_field<5>(out, r.ier2);
+  for (const float value : r.samples) out = put_general_field<15, 8>(out, value);
   return out;
 }
 

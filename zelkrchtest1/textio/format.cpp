@@ -185,26 +185,9 @@ bool scaled_significand(double magnitude, int scale, std::uint64_t& n) noexcept 
 // result is 1000... with the exponent e + 1, and n > 10^count that e was one
 // low.
 bool round_significant_exactly(double magnitude, int count, Significand& s) noexcept {
-  // 10^count must be in the table (and below 2^52).
-  if (count < 1 || count > max_exact_scale || !(magnitude > 0.0)) return false;
-  // floor(e2 * log10 2) as (e2 * 78913) >> 18, exact for |e2| < 1650; e2 is
-  // the binary exponent of the (normal) double.
-  const int binary_exponent =
-      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  int exponent = (binary_exponent * 78913) >> 18;
-  const auto limit =
-      static_cast<std::uint64_t>(exact_powers_of_ten[static_cast<std::size_t>(count)]);
   std::uint64_t n = 0;
-  if (!scaled_significand(magnitude, count - 1 - exponent, n)) return false;
-  if (n > limit) {
-    ++exponent;
-    if (!scaled_significand(magnitude, count - 1 - exponent, n)) return false;
-  }
-  if (n == limit) {
-    ++exponent;
-    n = limit / 10;
-  }
-  if (n < limit / 10 || n > limit) return false;  // cannot happen; the general path decides
+  int exponent = 0;
+  if (!detail::round_to_significant(magnitude, count, n, exponent)) return false;
   s.count = count;
   s.exponent = exponent;
   std::to_chars(s.digits.data(), s.digits.data() + s.digits.size(), n);
@@ -734,6 +717,33 @@ ReadStatus parse_record(const Format& format, std::string_view line,
 // ---- Shared conversions -----------------------------------------------------
 
 namespace detail {
+
+bool round_to_significant(double magnitude, int count, std::uint64_t& digits,
+                          int& exponent) noexcept {
+  // 10^count must be in the table (and below 2^52).
+  if (count < 1 || count > max_exact_scale || !(magnitude > 0.0)) return false;
+  // floor(e2 * log10 2) as (e2 * 78913) >> 18, exact for |e2| < 1650; e2 is
+  // the binary exponent of the (normal) double.
+  const int binary_exponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int e = (binary_exponent * 78913) >> 18;
+  const auto limit =
+      static_cast<std::uint64_t>(exact_powers_of_ten[static_cast<std::size_t>(count)]);
+  std::uint64_t n = 0;
+  if (!scaled_significand(magnitude, count - 1 - e, n)) return false;
+  if (n > limit) {
+    ++e;
+    if (!scaled_significand(magnitude, count - 1 - e, n)) return false;
+  }
+  if (n == limit) {
+    ++e;
+    n = limit / 10;
+  }
+  if (n < limit / 10 || n > limit) return false;  // cannot happen; the general path decides
+  digits = n;
+  exponent = e;
+  return true;
+}
 
 namespace {
 

@@ -386,6 +386,57 @@ TEST(GeneralField, DigitsAtEveryDecadeDownToTheSubnormals) {
   }
 }
 
+// ---- Writers with the width fixed at compile time ---------------------------
+
+template <int W, int D>
+void expect_general_field_like_put_general(float x) {
+  std::string fast(W + 1, '?'), general(W + 1, '?');
+  char* const end = put_general_field<W, D>(fast.data(), x);
+  ASSERT_EQ(end, fast.data() + W);
+  put_general(general.data(), W, D, x);
+  ASSERT_EQ(fast, general) << x << " in G" << W << "." << D;  // the '?' after it untouched
+}
+
+TEST(GeneralField, CompileTimeWidthWritesWhatPutGeneralWrites) {
+  // The hand-worked G15.8 cases first, then every kind of magnitude: both
+  // forms, the switch points, rounding into the next power of ten, values
+  // beyond the exact path's reach, zeros, infinities and not-a-number.
+  for (const float x :
+       {0.5f,        365.0f,      91.25f,  12345678.0f,  0.0f,          -0.0f,
+        -1.5f,       0.001f,      -0.001f, 1.0e9f,       0.1f,          largest_below_tenth,
+        99999999.0f, 99999995.0f, 1.0e8f,  0.099999999f, 9.9999999e-6f, 1.0e-30f,
+        1.0e-38f,    1.0e-45f,    3.0e38f, infinity,     -infinity,     not_a_number}) {
+    expect_general_field_like_put_general<15, 8>(x);
+    expect_general_field_like_put_general<15, 8>(-x);
+  }
+  for (const float x : spread_values()) {
+    expect_general_field_like_put_general<15, 8>(x);
+    expect_general_field_like_put_general<16, 9>(x);
+    expect_general_field_like_put_general<19, 12>(x);
+    expect_general_field_like_put_general<8, 1>(x);
+    if (HasFatalFailure()) return;
+  }
+}
+
+template <int W>
+void expect_integer_field_like_put_integer(std::int32_t value) {
+  std::string fast(W + 1, '?'), general(W + 1, '?');
+  ASSERT_EQ(put_integer_field<W>(fast.data(), value), fast.data() + W);
+  put_integer(general.data(), W, -1, value);
+  ASSERT_EQ(fast, general) << value << " in I" << W;
+}
+
+TEST(IntegerField, CompileTimeWidthWritesWhatPutIntegerWrites) {
+  for (const std::int32_t value :
+       {0, 1, -1, 9, 10, -99999, -100000, 99999, 100000, 999999, 1000000, 12345, -12345,
+        std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+    expect_integer_field_like_put_integer<5>(value);
+    expect_integer_field_like_put_integer<6>(value);
+    expect_integer_field_like_put_integer<7>(value);
+    expect_integer_field_like_put_integer<11>(value);
+  }
+}
+
 // ---- Records ----------------------------------------------------------------
 
 TEST(FormatRecord, TimestampLine) {
