@@ -109,10 +109,16 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
 }
 
 char* format_series(char* out, const CellSeries& series) noexcept {
+  const YearRecord* previous = nullptr;
+  const char* previous_text = nullptr;
   for (const YearRecord& record : series.records) {
-    out = format_year_record(out, record);
+    char* const line = out;
+    out = previous == nullptr ? format_year_record(out, record)
+                              : format_year_record(out, record, *previous, previous_text);
     *out++ = '\r';
     *out++ = '\n';
+    previous = &record;
+    previous_text = line;
   }
   return out;
 }
@@ -175,7 +181,8 @@ class CellStore {
     if (lines != nullptr) {
       report_.write_lines(*lines);
     } else {
-      for (const YearRecord& record : series.records) report_.write(record);
+      char* const start = report_.reserve(series.records.size() * diagnostics_line_length);
+      report_.commit(static_cast<std::size_t>(format_series(start, series) - start));
     }
     if (timed()) statistics_.writing_seconds += seconds_since(start);
 

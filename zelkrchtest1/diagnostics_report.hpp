@@ -39,6 +39,11 @@ struct YearRecord {
 /// Formats one record (249 characters, no line end) at `out`; returns the
 /// end of the characters written.
 char* format_year_record(char* out, const YearRecord& record) noexcept;
+/// The same, for the record that follows `previous` in a series, whose
+/// text (249 characters) is at `previous_text`: fields equal to fields of
+/// that record are copied from its text.
+char* format_year_record(char* out, const YearRecord& record, const YearRecord& previous,
+                         const char* previous_text) noexcept;
 
 class DiagnosticsReport {
  public:
@@ -47,6 +52,10 @@ class DiagnosticsReport {
   void write(const YearRecord& record);
   /// Writes records already formatted, line ends included.
   void write_lines(std::string_view lines) { file_.writer().append(lines); }
+  /// Room for `n` characters of records formatted in place; commit() the
+  /// number written.
+  char* reserve(std::size_t n) { return file_.writer().reserve(n); }
+  void commit(std::size_t n) noexcept { file_.writer().commit(n); }
   /// Stops the run if a write has failed so far.
   void check() { file_.check(); }
   void close() { file_.close(); }

@@ -212,6 +212,69 @@ TEST(DiagnosticsReport, RecordHasTheFixedColumns) {
   EXPECT_EQ(std::string(buffer.data(), end), expected);
 }
 
+// format_series copies fields a record shares with the one before; the text
+// must be what formatting each record alone gives.
+std::string records_one_by_one(const CellSeries& series) {
+  std::string text;
+  std::array<char, diagnostics_record_width> line{};
+  for (const YearRecord& r : series.records) {
+    text.append(line.data(), format_year_record(line.data(), r));
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string records_as_series(const CellSeries& series) {
+  std::string text(series.records.size() * diagnostics_line_length, '?');
+  const char* const end = format_series(text.data(), series);
+  EXPECT_EQ(end, text.data() + text.size());
+  return text;
+}
+
+TEST(DiagnosticsReport, SeriesTextIsThatOfEachRecordAlone) {
+  // Real series: a ramp (r0 changes for nramp years, then stays), arrivals
+  // rising and falling, and the long tail of a deep cell.
+  for (const float depth : {0.0f, 5.0f, 60.0f, 250.0f}) {
+    CellInput cell;
+    cell.node = 1234;
+    cell.row = 4;
+    cell.col = 34;
+    cell.kernel = context(depth, 3.0f, 0.05f);
+    cell.plane1 = 2.0e-4f;
+    cell.plane2 = 7.5e-4f;
+    cell.nramp = 5;
+    CellSeries series;
+    integrate_cell(cell, series);
+    ASSERT_GT(series.records.size(), 1u);
+    EXPECT_EQ(records_as_series(series), records_one_by_one(series)) << "depth " << depth;
+  }
+  // Equal values with different bits are not shared: a sample of -0.0
+  // after one of +0.0, a year that does not begin where the last ended, and
+  // a record of another cell.
+  CellSeries series;
+  YearRecord r;
+  r.node = 7;
+  r.row = 1;
+  r.col = 7;
+  r.a = 0.0f;
+  r.b = 365.0f;
+  r.r0 = 0.25f;
+  r.samples = {0.0f, 1.0f, 2.0f, 3.0f, 0.0f};
+  series.records.push_back(r);
+  r.kk = 1;
+  r.a = 730.0f;
+  r.b = 1095.0f;
+  r.samples[0] = -0.0f;
+  series.records.push_back(r);
+  r.kk = 2;
+  r.node = 8;
+  r.col = 8;
+  r.a = 1095.0f;
+  r.r0 = -0.25f;
+  series.records.push_back(r);
+  EXPECT_EQ(records_as_series(series), records_one_by_one(series));
+}
+
 TEST(DiagnosticsReport, HeaderLabelsEndInTheLastColumnOfTheirFields) {
   const std::string_view header = diagnostics_header();
   ASSERT_EQ(header.size(), diagnostics_record_width);
