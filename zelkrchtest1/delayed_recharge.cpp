@@ -279,23 +279,30 @@ class ParallelPass {
       Slot& slot = slots_[n % window_];
       {
         std::unique_lock lock(mutex_);
-        slot_ready_.wait(lock, [&slot] { return slot.ready; });
+        if (!slot.ready) {
+          awaited_ = n;
+          slot_ready_.wait(lock, [&slot] { return slot.ready; });
+          awaited_ = nothing_awaited;
+        }
       }
       if (slot.failure) std::rethrow_exception(slot.failure);
       const std::string_view lines(slot.lines.get(), slot.length);
       store.add_writing_time(slot.formatting_seconds);
       store.store(cells_[n], slot.series, &lines);
+      bool room_awaited = false;
       {
         const std::lock_guard lock(mutex_);
         slot.ready = false;
         ++stored_;
+        room_awaited = workers_waiting_ > 0;
       }
-      slot_free_.notify_all();
+      if (room_awaited) slot_free_.notify_all();
     }
   }
 
  private:
   static constexpr std::size_t window_per_thread = 32;
+  static constexpr std::size_t nothing_awaited = static_cast<std::size_t>(-1);
 
   struct Slot {
     CellSeries series;
@@ -313,7 +320,11 @@ class ParallelPass {
         std::unique_lock lock(mutex_);
         if (cancelled_ || next_ == cells_.size()) return;
         n = next_++;
-        slot_free_.wait(lock, [&] { return cancelled_ || n < stored_ + window_; });
+        if (n >= stored_ + window_) {
+          ++workers_waiting_;
+          slot_free_.wait(lock, [&] { return cancelled_ || n < stored_ + window_; });
+          --workers_waiting_;
+        }
         if (cancelled_) return;
       }
       Slot& slot = slots_[n % window_];
@@ -329,11 +340,14 @@ class ParallelPass {
       } catch (...) {
         slot.failure = std::current_exception();
       }
+      // The store is woken only for the cell it waits for.
+      bool awaited = false;
       {
         const std::lock_guard lock(mutex_);
         slot.ready = true;
+        awaited = n == awaited_;
       }
-      slot_ready_.notify_one();
+      if (awaited) slot_ready_.notify_one();
     }
   }
 
@@ -342,10 +356,12 @@ class ParallelPass {
   std::unique_ptr<Slot[]> slots_;
   bool timed_;
   std::mutex mutex_;
-  std::condition_variable slot_ready_;  // the store waits for its next cell
-  std::condition_variable slot_free_;   // workers wait for room in the window
-  std::size_t next_ = 0;                // next cell to compute
-  std::size_t stored_ = 0;              // cells stored so far
+  std::condition_variable slot_ready_;     // the store waits for its next cell
+  std::condition_variable slot_free_;      // workers wait for room in the window
+  std::size_t next_ = 0;                   // next cell to compute
+  std::size_t stored_ = 0;                 // cells stored so far
+  std::size_t awaited_ = nothing_awaited;  // the cell the store waits for
+  int workers_waiting_ = 0;                // workers waiting for room
   bool cancelled_ = false;
   std::vector<std::thread> workers_;
 };
