@@ -16,9 +16,11 @@
 // from the control file's first four entries as the program reads them).
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.hpp"
 #include "zelkrchtest1/run.hpp"
@@ -112,6 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(status == 2, "a stop with an exit status other than 2");
+  // Outputs present after a stop are whole lines of their widths (the
+  // diagnostics records written before a stop stay), or empty.
+  const std::filesystem::path tev = folder / "TEV_test";
+  const std::pair<const char*, std::size_t> widths[] = {
+      {"QAG_integration.txt", 249}, {"1946P.ACH", 101}, {"1946P_zelkrdt.txt", 15}};
+  for (const auto& [name, width] : widths) {
+    if (!std::filesystem::exists(tev / name)) continue;
+    for (const std::string& line : crlf_lines(read_file(tev / name), name))
+      require(line.size() == width, "an output line of another width after a stop");
+  }
+  if (std::filesystem::exists(tev / "1946P.RCH"))
+    crlf_lines(read_file(tev / "1946P.RCH"), "recharge package lines after a stop");
   require(message.rfind("zelkrchtest1: run stopped in step ", 0) == 0,
           "a stop without its location line");
   const std::size_t line_end = message.find('\n');
