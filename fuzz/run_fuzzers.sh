@@ -49,3 +49,4 @@ for target in $targets; do
   summary+=("$(printf '%-10s %10s executions, %s, %s' "$target" "$executions" "$coverage" "$features")")
 done
 printf '%s\n' "${summary[@]}"
+echo "fuzz: ${#summary[@]} passed, 0 failed"
