@@ -761,6 +761,25 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digits_is_zero,
                        float& value) noexcept {
+  // Nearly every number in the data files is a plain decimal such as
+  // -12.5 or 1.5e-3, which std::from_chars reads as it stands. Only those
+  // that begin with a digit or a point (after an optional minus sign), that
+  // it reads completely and within range, and that need no implied
+  // decimals, are taken here; everything else (signs +, Fortran exponents,
+  // the words, ranges beyond the floats) goes the long way below.
+  if (implied_decimals == 0 && !text.empty()) {
+    const std::size_t lead = text[0] == '-' ? 1 : 0;
+    if (lead < text.size() && (is_digit(text[lead]) || text[lead] == '.')) {
+      float result = 0.0f;
+      const char* const last = text.data() + text.size();
+      const auto [end, error] =
+          std::from_chars(text.data(), last, result, std::chars_format::general);
+      if (end == last && error == std::errc{}) {
+        value = result;
+        return NumberParse::ok;
+      }
+    }
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -885,27 +904,20 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
 }
 
 NumberParse parse_integer(std::string_view text, std::int32_t& value) noexcept {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  // std::from_chars takes a minus sign but not a plus sign; a plus sign must
+  // be followed by a digit. Any character that is not part of the number
+  // makes the text bad, also when the digits before it overflow.
+  const char* first = text.data();
+  const char* const last = first + text.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first == last || !is_digit(*first)) return NumberParse::bad;
   }
-  if (i == text.size()) return NumberParse::bad;
-  for (std::size_t k = i; k < text.size(); ++k) {
-    if (!is_digit(text[k])) return NumberParse::bad;
-  }
-  while (i + 1 < text.size() && text[i] == '0') ++i;
-  const std::string_view digits = text.substr(i);
-  if (digits.size() > 10) return NumberParse::overflow;
-  std::int64_t magnitude = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-  const std::int64_t signed_value = negative ? -magnitude : magnitude;
-  if (signed_value > std::numeric_limits<std::int32_t>::max() ||
-      signed_value < std::numeric_limits<std::int32_t>::min()) {
-    return NumberParse::overflow;
-  }
-  value = static_cast<std::int32_t>(signed_value);
+  std::int32_t result = 0;
+  const auto [end, error] = std::from_chars(first, last, result);
+  if (end != last || error == std::errc::invalid_argument) return NumberParse::bad;
+  if (error == std::errc::result_out_of_range) return NumberParse::overflow;
+  value = result;
   return NumberParse::ok;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -219,6 +220,81 @@ TEST(ListRead, LongMantissasWithExponentsOfEveryForm) {
     float value = -1.0f;
     ASSERT_TRUE(read.read(value).ok()) << tail;
     EXPECT_EQ(value, c.value) << tail;
+  }
+}
+
+// Plain decimals are handed to std::from_chars as they stand, while a
+// leading plus sign takes the general path: both must give the same float,
+// and a minus sign its negation, bit for bit.
+ReadStatus read_one(const std::string& text, float& value) {
+  LineReader in = LineReader::from_text(text + "\n");
+  ListRead read(in);
+  return read.read(value);
+}
+
+TEST(ListRead, PlainDecimalsReadAsWithAPlusSign) {
+  std::vector<std::string> tokens = {
+      "0",      "0.0",     "5.",         ".5",
+      "1e5",    "1E+05",   "1.5e-3",     "3.4028235e38",
+      "3.5e38", "1e-38",   "1.4e-45",    "7e-46",
+      "1e-50",  "1e999",   "0000.00012", "123456789012345678901234567890",
+      "0.1",    "16777217"};
+  std::mt19937 random(77);
+  for (int n = 0; n < 3000; ++n) {
+    std::string token;
+    const int digits = 1 + static_cast<int>(random() % 25);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) token += '.';
+      token += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 != 0) {
+      token += 'e';
+      token += std::to_string(static_cast<int>(random() % 100) - 55);
+    }
+    tokens.push_back(token);
+  }
+  for (const std::string& token : tokens) {
+    float plain = -7.0f, plus = -7.0f, minus = -7.0f;
+    // (Signs prepended with append: GCC 12 warns falsely on "+" + token.)
+    const ReadStatus plus_status = read_one(std::string(1, '+').append(token), plus);
+    ASSERT_EQ(read_one(token, plain).error, plus_status.error) << token;
+    ASSERT_EQ(read_one(std::string(1, '-').append(token), minus).error, plus_status.error) << token;
+    if (!plus_status.ok()) continue;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(plus)) << token;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(minus), std::bit_cast<std::uint32_t>(-plus)) << token;
+  }
+}
+
+TEST(ListRead, IntegerSignsRangeAndBadCharacters) {
+  struct Case {
+    std::string text;
+    ReadError error;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"2147483647", ReadError::none, 2147483647},
+      {"+2147483647", ReadError::none, 2147483647},
+      {"-2147483648", ReadError::none, std::numeric_limits<std::int32_t>::min()},
+      {"000000000000000000042", ReadError::none, 42},
+      {"-0", ReadError::none, 0},
+      {"2147483648", ReadError::list_integer_overflow, -7},
+      {"-2147483649", ReadError::list_integer_overflow, -7},
+      {"99999999999999999999", ReadError::list_integer_overflow, -7},
+      {"99999999999a", ReadError::bad_list_integer, -7},
+      {"+-5", ReadError::bad_list_integer, -7},
+      {"-+5", ReadError::bad_list_integer, -7},
+      {"+", ReadError::bad_list_integer, -7},
+      {"-", ReadError::bad_list_integer, -7},
+      {"12a", ReadError::bad_list_integer, -7},
+      {"1.0", ReadError::bad_list_integer, -7},
+  };
+  for (const Case& c : cases) {
+    LineReader in = LineReader::from_text(c.text + "\n");
+    ListRead read(in);
+    std::int32_t value = -7;
+    EXPECT_EQ(read.read(value).error, c.error) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
   }
 }
 
