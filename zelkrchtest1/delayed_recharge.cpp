@@ -181,8 +181,8 @@ class CellStore {
     if (lines != nullptr) {
       report_.write_lines(*lines);
     } else {
-      char* const start = report_.reserve(series.records.size() * diagnostics_line_length);
-      report_.commit(static_cast<std::size_t>(format_series(start, series) - start));
+      char* const text = report_.reserve(series.records.size() * diagnostics_line_length);
+      report_.commit(static_cast<std::size_t>(format_series(text, series) - text));
     }
     if (timed()) statistics_.writing_seconds += seconds_since(start);
 
