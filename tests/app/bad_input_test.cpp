@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -24,7 +25,6 @@
 
 namespace {
 
-using zelk_test::HeadFileImage;
 using zelk_test::TempFolder;
 using zelk_test::TinyModel;
 
