@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -82,8 +83,17 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     r.b = static_cast<float>(365 * (kk + 1));
     quadrature::qag(fun, r.a, r.b, delayed_epsabs, delayed_epsrel, delayed_key, r.rdt, r.abserr,
                     r.neval, r.ier);
-    quadrature::qag(fun, 0.0f, r.b, delayed_epsabs, delayed_epsrel, delayed_key, r.cumulative,
-                    r.abserr2, r.neval2, r.ier2);
+    if (kk == 0) {
+      // The first year starts at time 0: its cumulative integral is the
+      // same call of qag, with the same results.
+      r.cumulative = r.rdt;
+      r.abserr2 = r.abserr;
+      r.neval2 = r.neval;
+      r.ier2 = r.ier;
+    } else {
+      quadrature::qag(fun, 0.0f, r.b, delayed_epsabs, delayed_epsrel, delayed_key, r.cumulative,
+                      r.abserr2, r.neval2, r.ier2);
+    }
     drch = single(wide(drch) + wide(r.rdt) * wide(r.r0) / 365.0);
     ++irdt;
     r.drch = drch;
@@ -93,7 +103,8 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     const float start_sample = series.records.empty() ? fun(r.a) : series.records.back().samples[4];
     r.samples = {start_sample, fun(single(wide(r.a) + 91.25)), fun(single(wide(r.a) + 182.5)),
                  fun(single(wide(r.a) + 273.75)), fun(r.b)};
-    evaluations += r.neval + r.neval2 + (series.records.empty() ? 5 : 4);
+    evaluations +=
+        kk == 0 ? r.neval + samples_per_record : r.neval + r.neval2 + samples_per_record - 1;
     series.records.push_back(r);
 
     // The series ends once its contributions have risen above the level and
@@ -369,21 +380,22 @@ class ParallelPass {
 }  // namespace
 
 void delayed_recharge_pass(RunState& state) {
+  const CellList list = list_cells(state);
+  // The cells read nothing that the pass writes, so on several threads their
+  // integrals begin at once, while the arrays are reset and the diagnostics
+  // file is replaced (truncating the table of an earlier run takes time).
+  std::optional<ParallelPass> pass;
+  if (state.threads > 1 && list.cells.size() > 1)
+    pass.emplace(list.cells, state.threads, state.observer != nullptr);
+
   state.drch.fill(0.0f);
   state.zelkrdt.fill(unwritten_marker);
-
   DiagnosticsReport report(state);
-  const CellList list = list_cells(state);
   // Shown on a terminal only; blanked out at the end or when a stop leaves.
   ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
   CellStore store(state, report, progress);
-  if (state.threads > 1 && list.cells.size() > 1) {
-    ParallelPass pass(list.cells, state.threads, store.timed());
-    if (pass.started()) {
-      pass.store_all(store);
-    } else {
-      compute_in_order(list.cells, store);
-    }
+  if (pass && pass->started()) {
+    pass->store_all(store);
   } else {
     compute_in_order(list.cells, store);
   }

@@ -256,14 +256,19 @@ TEST(ParallelRun, ObserverSeesEveryCellInOrderOnTheCallingThread) {
     ASSERT_EQ(recorder.pass_ends, 1);
 
     // The counts of the pass, against the diagnostics table: one record per
-    // year; qag's evaluations of both integrals, and five kernel samples per
+    // year; qag's evaluations of both integrals (one integral in the first
+    // year, whose two integrals are the same), and five kernel samples per
     // record of which the first of each year after the first is the
     // previous year's last.
     const std::vector<std::string> lines = lines_of(outcome.files.at(diagnostics_file));
     std::int64_t evaluations = 0;
     for (std::size_t n = 1; n < lines.size(); ++n) {
       const bool first_year = field(lines[n], 18, 6) == 0;
-      evaluations += field(lines[n], 135, 7) + field(lines[n], 162, 7) + (first_year ? 5 : 4);
+      const int neval = field(lines[n], 135, 7), neval2 = field(lines[n], 162, 7);
+      if (first_year) {
+        EXPECT_EQ(neval2, neval) << lines[n];
+      }
+      evaluations += first_year ? neval + 5 : neval + neval2 + 4;
     }
     EXPECT_EQ(recorder.finished.cells, static_cast<std::int64_t>(recorder.nodes.size()));
     EXPECT_EQ(recorder.finished.records, static_cast<std::int64_t>(lines.size() - 1));
