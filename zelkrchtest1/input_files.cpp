@@ -91,11 +91,20 @@ void read_precipitation_file(RunState& s, InputFile& file) {
   s.say(textio::list_write({count, row, col, k, value}));
 }
 
-void read_return_flow_file(RunState& s, InputFile& file) {
-  read_header(s, file, true);
+std::string read_header_text(InputFile& file) { return file.read_text(header_length); }
+
+void announce_return_flow(RunState& s, const std::string& header) {
+  s.say(" " + header);
   s.nyrs2 = return_flow_years;
-  const std::int64_t nrecs = std::int64_t{s.nyrs2} * s.nodes;
-  s.say(return_flow_line(s.nyrs2, s.nodes, nrecs));
+  s.say(return_flow_line(s.nyrs2, s.nodes, return_flow_records(s)));
+}
+
+std::int64_t return_flow_records(const RunState& s) noexcept {
+  return std::int64_t{return_flow_years} * s.nodes;
+}
+
+void read_return_flow_records(RunState& s, InputFile& file, const std::atomic<bool>* cancel) {
+  const std::int64_t nrecs = return_flow_records(s);
   // Only the fourth real, the return-flow amount, is used.
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -106,6 +115,7 @@ void read_return_flow_file(RunState& s, InputFile& file) {
   float amount = 0.0f;
   file.guard([&] {
     for (std::int64_t n = 0; n < nrecs; ++n) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return;
       textio::ListRead list(file.lines());
       file.require(list.read(row));
       file.require(list.read(col));
@@ -124,6 +134,11 @@ void read_return_flow_file(RunState& s, InputFile& file) {
     }
   });
   file.close();
+}
+
+void read_return_flow_file(RunState& s, InputFile& file) {
+  announce_return_flow(s, read_header_text(file));
+  read_return_flow_records(s, file);
 }
 
 void read_fraction_file(RunState& s, InputFile& file) {

@@ -10,7 +10,9 @@
 // bounds message, located at the record's line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "zelkrchtest1/input_file.hpp"
@@ -48,6 +50,22 @@ void read_precipitation_file(RunState& state, InputFile& file);
 /// Irrigation return flow: exactly 70 x nodes records "row column year x x x
 /// amount"; sets nyrs2 to 70. A missing or bad record stops the run.
 void read_return_flow_file(RunState& state, InputFile& file);
+
+// The return-flow reader in its parts, so that the records can be read on
+// another thread while the precipitation file is read (the run sequence
+// then replays the console lines and any stop in order):
+/// The header line of a data file (its first 80 characters, trailing
+/// blanks removed); stops the run at end of file.
+std::string read_header_text(InputFile& file);
+/// Echoes the header, sets nyrs2 to 70 and writes the record-count line.
+void announce_return_flow(RunState& state, const std::string& header);
+/// Number of return-flow records: 70 x nodes.
+std::int64_t return_flow_records(const RunState& state) noexcept;
+/// Reads the records into rtrn (nothing else of the state is written and no
+/// console line), then closes the file; returns early, with the file
+/// partly read, once `cancel` is set.
+void read_return_flow_records(RunState& state, InputFile& file,
+                              const std::atomic<bool>* cancel = nullptr);
 
 /// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
 /// fraction until the first read that fails; writes the "irec=" line.

@@ -2,13 +2,16 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <exception>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "zelkrchtest1/control_file.hpp"
@@ -67,6 +70,80 @@ void require_positive_finite(float value, std::string_view name, int entry) {
   throw stop;
 }
 
+/// The return-flow file read on a thread of its own while the precipitation
+/// file is read: the two largest inputs, independent of each other (the
+/// records go to rtrn and prcp). Everything the read would show, a console
+/// line or a stop, is held back and replayed at its own step, so the run
+/// looks exactly as when the files are read one after the other. Its entry
+/// of the control file (the next one) is read early for the same reason.
+class ReturnFlowReadAhead {
+ public:
+  ReturnFlowReadAhead() = default;
+  ReturnFlowReadAhead(const ReturnFlowReadAhead&) = delete;
+  ReturnFlowReadAhead& operator=(const ReturnFlowReadAhead&) = delete;
+  ~ReturnFlowReadAhead() {
+    cancel_.store(true, std::memory_order_relaxed);
+    if (reader_.joinable()) reader_.join();
+  }
+
+  /// Reads control entry 8, opens the file and starts reading it. A stop
+  /// on the way is kept for finish().
+  void start(RunState& s, ControlFile& control) {
+    started_ = true;
+    try {
+      file_.emplace(InputFile::open(s, control.read_name(return_flow_entry)));
+    } catch (const Stop&) {
+      opening_failure_ = std::current_exception();
+      return;
+    }
+    try {
+      reader_ = std::thread([this, &s] { read(s); });
+    } catch (const std::system_error&) {
+      // No thread to be had: finish() reads the file.
+    }
+  }
+  [[nodiscard]] bool started() const noexcept { return started_; }
+
+  /// The return-flow step: what reading the file there would have shown.
+  void finish(RunState& s) {
+    if (opening_failure_) std::rethrow_exception(opening_failure_);
+    if (!reader_.joinable()) {
+      read_return_flow_file(s, *file_);
+      return;
+    }
+    reader_.join();
+    if (header_failure_) std::rethrow_exception(header_failure_);
+    announce_return_flow(s, header_);
+    if (records_failure_) std::rethrow_exception(records_failure_);
+  }
+
+  static constexpr std::string_view return_flow_entry = "8 (return-flow file name)";
+
+ private:
+  void read(RunState& s) {
+    try {
+      header_ = read_header_text(*file_);
+    } catch (...) {
+      header_failure_ = std::current_exception();
+      return;
+    }
+    try {
+      read_return_flow_records(s, *file_, &cancel_);
+    } catch (...) {
+      records_failure_ = std::current_exception();
+    }
+  }
+
+  bool started_ = false;
+  std::optional<InputFile> file_;
+  std::exception_ptr opening_failure_;
+  std::string header_;
+  std::exception_ptr header_failure_;
+  std::exception_ptr records_failure_;
+  std::atomic<bool> cancel_{false};
+  std::thread reader_;
+};
+
 }  // namespace
 
 void run_input_side(RunState& s) {
@@ -110,14 +187,18 @@ void run_input_side(RunState& s) {
   }
 
   enter_step(s, 9, "precipitation file");
+  ReturnFlowReadAhead return_flow;
   {
     InputFile file = InputFile::open(s, control.read_name("7 (precipitation file name)"));
+    if (s.threads > 1) return_flow.start(s, control);
     read_precipitation_file(s, file);
   }
 
   enter_step(s, 10, "return-flow file");
-  {
-    InputFile file = InputFile::open(s, control.read_name("8 (return-flow file name)"));
+  if (return_flow.started()) {
+    return_flow.finish(s);
+  } else {
+    InputFile file = InputFile::open(s, control.read_name(ReturnFlowReadAhead::return_flow_entry));
     read_return_flow_file(s, file);
   }
 

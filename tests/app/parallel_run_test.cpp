@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -209,6 +210,65 @@ TEST(ParallelRun, StopAtYear299LeavesTheRecordsOfAOneThreadRun) {
   }
 
   for (const int threads : {2, 3, 7}) expect_same(one, run_with_threads(model, threads), threads);
+}
+
+void replace_text(std::string& text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+}
+
+// With several threads the return-flow file is read while the
+// precipitation file is; whatever stops the run there must stop it as a
+// one-thread run does: the same stop first, at the same step, after the same
+// console lines.
+TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
+  using zelk_test::TinyModel;
+  struct Case {
+    const char* what;
+    void (*change)(TinyModel&);
+    const char* message;  // part of the stop message
+  };
+  const Case cases[] = {
+      {"return-flow file missing",
+       [](TinyModel& m) { replace_text(m.control, "rflow.txt", "gone.txt"); },
+       "File 'gone.txt' does not exist"},
+      {"precipitation stops first",
+       [](TinyModel& m) {
+         replace_text(m.control, "rflow.txt", "gone.txt");
+         m.precip += "3 1 0 1.0\n";  // row 3 of a 2-row grid
+       },
+       "array 'prcp' above upper bound of 2"},
+      {"empty return-flow file", [](TinyModel& m) { m.rflow.clear(); }, "End of file"},
+      {"bad return-flow amount",
+       [](TinyModel& m) { replace_text(m.rflow, "1947 0 0 0 58400", "1947 0 0 0 x"); },
+       "Bad real number in item 7 of list input"},
+      {"return-flow row outside the grid",
+       [](TinyModel& m) { replace_text(m.rflow, "1 1 1947", "9 1 1947"); },
+       "array 'rtrn' above upper bound of 2"},
+      {"return-flow file one record short",
+       [](TinyModel& m) { m.rflow.erase(m.rflow.rfind("2 3 ")); }, "End of file"},
+      {"control file ends before the return-flow name",
+       [](TinyModel& m) { m.control.erase(m.control.find("rflow.txt")); }, "End of file"},
+  };
+  for (const Case& c : cases) {
+    TinyModel model;
+    c.change(model);
+    std::array<Outcome, 2> outcomes;
+    for (const int threads : {1, 2}) {
+      TempFolder folder;
+      model.write_to(folder);
+      std::ostringstream out, err;
+      Outcome& o = outcomes[threads - 1];
+      o.status = zelkrchtest1::run_program(folder.path(), out, err, {.threads = threads});
+      o.out = out.str();
+      o.err = err.str();
+    }
+    EXPECT_EQ(outcomes[0].status, 2) << c.what;
+    EXPECT_NE(outcomes[0].err.find(c.message), std::string::npos)
+        << c.what << ": " << outcomes[0].err;
+    EXPECT_EQ(outcomes[1].status, outcomes[0].status) << c.what;
+    EXPECT_EQ(outcomes[1].out, outcomes[0].out) << c.what;
+    EXPECT_EQ(outcomes[1].err, outcomes[0].err) << c.what;
+  }
 }
 
 /// Records what the observer is told.
