@@ -10,7 +10,8 @@
 #    on every CPU, each in-process through regional_run, then the program
 #    itself on every CPU under /usr/bin/time; checks that all three leave
 #    byte-identical output files and console lines.
-# 4. Runs the text-layer and qag micro-benchmarks.
+# 4. Runs the micro-benchmarks: text layer (G15.8, F10.8, a free-format
+#    return-flow record), diagnostics records, qag on the kernel.
 # 5. Prints the figures and the targets they are measured against.
 #
 # Environment: PYTHON (python3); BENCH_BUILD, an already configured build
@@ -27,7 +28,7 @@ REPORT=$DATA/bench-report.txt
 
 echo "== build"
 [ -n "${BENCH_BUILD:-}" ] || cmake --preset release >/dev/null
-cmake --build "$BUILD" --target zelkrchtest1 regional_run textio_bench qag_bench >/dev/null
+cmake --build "$BUILD" --target zelkrchtest1 regional_run textio_bench qag_bench diagnostics_bench >/dev/null
 
 echo "== dataset"
 stamp=$(cksum < examples/generate_dataset.py)
@@ -83,6 +84,7 @@ fi
 
 echo "== micro-benchmarks"
 "$BUILD/bench/textio_bench" --benchmark_filter='G15_8|F10_8|ReturnFlow' 2>/dev/null
+"$BUILD/bench/diagnostics_bench" 2>/dev/null
 "$BUILD/bench/qag_bench" --benchmark_filter='Template' 2>/dev/null
 
 value() {  # $1: report file, $2: figure name
