@@ -5,6 +5,8 @@
 #   fuzz/run_fuzzers.sh [seconds per target, default 60] [build folder, default build/fuzz]
 #
 # FUZZ_TARGETS="record run" limits the run to those targets.
+# FUZZ_SEED=N makes the mutation sequence repeatable (CI uses it, so that a
+# green run stays green on the same code).
 #
 # New inputs go to <build>/corpus/<target>/ (fuzz/corpus/ only seeds the
 # runs); a crash, leak, hang or broken invariant leaves its input in
@@ -36,6 +38,7 @@ for target in $targets; do
   options=()
   [[ -f fuzz/$target.options ]] && read -r -a options <"fuzz/$target.options"
   [[ -f fuzz/$target.dict ]] && options+=("-dict=fuzz/$target.dict")
+  [[ -n ${FUZZ_SEED:-} ]] && options+=("-seed=$FUZZ_SEED")
   echo "fuzzing $target for $seconds s"
   if ! "$build/$name" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
