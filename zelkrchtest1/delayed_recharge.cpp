@@ -291,8 +291,14 @@ class ParallelPass {
       {
         std::unique_lock lock(mutex_);
         if (!slot.ready) {
-          awaited_ = n;
-          slot_ready_.wait(lock, [&slot] { return slot.ready; });
+          // Woken once for a batch of cells rather than for every cell: for
+          // the last of the next few, unless that one is done already.
+          const std::size_t last = std::min(n + store_batch, cells_.size()) - 1;
+          awaited_ = slots_[last % window_].ready ? n : last;
+          while (!slot.ready) {
+            slot_ready_.wait(lock);
+            awaited_ = n;
+          }
           awaited_ = nothing_awaited;
         }
       }
@@ -314,6 +320,8 @@ class ParallelPass {
  private:
   static constexpr std::size_t window_per_thread = 32;
   static constexpr std::size_t nothing_awaited = static_cast<std::size_t>(-1);
+  // Cells stored per wake-up of the store (well below the window).
+  static constexpr std::size_t store_batch = 8;
 
   struct Slot {
     CellSeries series;
