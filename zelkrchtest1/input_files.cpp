@@ -169,7 +169,12 @@ void read_fraction_file(RunState& s, InputFile& file) {
   s.say(textio::list_write({"irec=", irec, " file " + file.name()}));
 }
 
-void read_land_surface_file(RunState& s, InputFile& file) {
+namespace {
+
+/// Reads exactly one record per grid cell (row, column, value) straight into
+/// the cell's element of `array`; a record that fails stops the run.
+template <class Array>
+void read_one_value_per_cell(RunState& s, InputFile& file, Array& array) {
   read_header(s, file, false);
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -178,25 +183,20 @@ void read_land_surface_file(RunState& s, InputFile& file) {
       textio::ListRead list(file.lines());
       file.require(list.read(row));
       file.require(list.read(col));
-      file.require(list.read(s.surf(col, row)));
+      file.require(list.read(array(col, row)));
     }
   });
   file.close();
 }
 
+}  // namespace
+
+void read_land_surface_file(RunState& s, InputFile& file) {
+  read_one_value_per_cell(s, file, s.surf);
+}
+
 void read_active_cells_file(RunState& s, InputFile& file) {
-  read_header(s, file, false);
-  std::int32_t row = 0;
-  std::int32_t col = 0;
-  file.guard([&] {
-    for (std::int64_t n = 0; n < s.nodes; ++n) {
-      textio::ListRead list(file.lines());
-      file.require(list.read(row));
-      file.require(list.read(col));
-      file.require(list.read(s.iac(col, row)));
-    }
-  });
-  file.close();
+  read_one_value_per_cell(s, file, s.iac);
 }
 
 }  // namespace zelkrchtest1
