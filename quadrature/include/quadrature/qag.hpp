@@ -198,9 +198,7 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
     }
 
     // The list sum, accumulated without intermediate rounding.
-    double sum = 0.0;
-    for (int k = 0; k < last; ++k) sum += wide(rlist[k]);
-    result = single(sum);
+    result = detail::list_sum(rlist, last);
     abserr = errsum;
   }
 

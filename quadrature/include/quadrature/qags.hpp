@@ -274,9 +274,7 @@ inline bool prefer_sum(const ExtrapolationWorkspace& w, float& abserr, int& ier,
 
 /// The sum of rlist over the list, rounded once.
 inline float list_sum(const ExtrapolationWorkspace& w) {
-  double sum = 0.0;
-  for (int k = 0; k < w.last; ++k) sum += wide(w.rlist[k]);
-  return single(sum);
+  return detail::list_sum(w.rlist, w.last);
 }
 
 /// The extrapolating bisection shared by qags and qagi: integrates over

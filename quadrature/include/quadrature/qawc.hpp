@@ -212,9 +212,7 @@ void qawce(F&& f, float a, float b, float c, float epsabs, float epsrel, int lim
       if (ier != 0 || errsum <= errbnd) break;
     }
 
-    double sum = 0.0;
-    for (int k = 0; k < last; ++k) sum += wide(rlist[k]);
-    result = single(sum);
+    result = detail::list_sum(rlist, last);
     abserr = errsum;
   }
   if (aa == b) result = -result;

@@ -298,9 +298,7 @@ void qfour(F&& f, float a, float b, float omega, int integr, float epsabs, float
       }
     }
     if (summed) {
-      double sum = 0.0;
-      for (int k = 0; k < last; ++k) sum += wide(rlist[k]);
-      result = single(sum);
+      result = detail::list_sum(rlist, last);
       abserr = errsum;
     }
     if (ier > 2) --ier;

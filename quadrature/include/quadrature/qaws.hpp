@@ -329,9 +329,7 @@ void qawse(F&& f, float a, float b, float alfa, float beta, int integr, float ep
     if (ier != 0 || errsum <= errbnd) break;
   }
 
-  double sum = 0.0;
-  for (int k = 0; k < last; ++k) sum += wide(rlist[k]);
-  result = single(sum);
+  result = detail::list_sum(rlist, last);
   abserr = errsum;
 }
 

@@ -38,4 +38,12 @@ inline void store_halves(int maxerr, int newest, const Halves& h, std::span<floa
   }
 }
 
+/// Sum of the integral estimates of subintervals 0 .. last-1, accumulated
+/// without intermediate rounding and rounded once.
+inline float list_sum(std::span<const float> rlist, int last) noexcept {
+  double sum = 0.0;
+  for (int k = 0; k < last; ++k) sum += static_cast<double>(rlist[k]);
+  return static_cast<float>(sum);
+}
+
 }  // namespace quadrature::detail
