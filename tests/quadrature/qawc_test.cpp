@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -304,3 +305,20 @@ TEST(Qawc, AccuracyTable) {
 }
 
 }  // namespace
+
+// An integrand that returns NaN leaves the error sum NaN, which is never
+// within the bound: the bisection must still end at the limit (ier 1 or 3)
+// and never use more subintervals than the workspace holds.
+TEST(Qawce, NotANumberIntegrandEndsAtTheLimit) {
+  constexpr int limit = 20;
+  // Exactly `limit` elements on the heap, so a sanitizer sees any step past.
+  std::vector<float> alist(limit), blist(limit), rlist(limit), elist(limit);
+  std::vector<int> iord(limit);
+  float result = 0.0f, abserr = 0.0f;
+  int neval = 0, ier = 0, last = 0;
+  quadrature::qawce([](float) { return std::numeric_limits<float>::quiet_NaN(); }, 0.0f, 1.0f, 0.5f,
+                    0.0f, 1.0e-3f, limit, result, abserr, neval, ier, alist, blist, rlist, elist,
+                    iord, last);
+  EXPECT_TRUE(ier == 1 || ier == 3) << ier;
+  EXPECT_LE(last, limit);
+}

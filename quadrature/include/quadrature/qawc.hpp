@@ -194,7 +194,9 @@ void qawce(F&& f, float a, float b, float c, float epsabs, float epsrel, int lim
       rlist[maxerr] = area1;
       rlist[newest] = area2;
       errbnd = std::max(epsabs, single(wide(epsrel) * std::abs(wide(area))));
-      if (errsum > errbnd) {
+      // Written as "not within the bound" so that a NaN error sum (from an
+      // integrand returning NaN) also ends the loop at the limit.
+      if (!(errsum <= errbnd)) {
         if (iroff1 >= 6 && iroff2 > 20) ier = 2;
         if (last == limit) ier = 1;
         if (std::max(std::abs(a1), std::abs(b2)) <=

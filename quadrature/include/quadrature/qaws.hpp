@@ -312,7 +312,9 @@ void qawse(F&& f, float a, float b, float alfa, float beta, int integr, float ep
     rlist[maxerr] = area1;
     rlist[newest] = area2;
     errbnd = std::max(epsabs, single(wide(epsrel) * std::abs(wide(area))));
-    if (errsum > errbnd) {
+    // Written as "not within the bound" so that a NaN error sum (from an
+    // integrand returning NaN) also ends the loop at the limit.
+    if (!(errsum <= errbnd)) {
       if (last == limit) ier = 1;
       if (iroff1 >= 6 || iroff2 >= 20) ier = 2;
       if (std::max(std::abs(a1), std::abs(b2)) <=
