@@ -5,18 +5,14 @@
 // evaluations per second.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "quadrature/qag.hpp"
-#include "quadrature/single.hpp"
+#include "zelkrchtest1/travel_time_kernel.hpp"
 
 namespace {
-
-using quadrature::single;
-using quadrature::wide;
 
 /// A non-owning reference to any callable float(float): an object pointer
 /// and a trampoline.
@@ -34,26 +30,14 @@ class FunctionRef {
   float (*call_)(void*, float);
 };
 
-// One cell: depth 120 ft, velocity 2 ft/yr, dispersion 0.05 ft^2/day; the
-// mean travel time is 60 years.
-struct KernelContext {
-  float pi = 3.14159274f;
-  float dfst = 0.05f;
-  float vlct = 2.0f;
-  float depth = 120.0f;
-};
-
-// The arrival rate (fraction per day) at time t (days) of water that
-// entered at the surface at time 0.
-float travel_time_kernel(const KernelContext& c, float t) {
-  if (t <= 1.0e-15f || std::isnan(t)) return 0.0f;
-  const double front = wide(c.depth) - wide(t) * wide(c.vlct) / 365.0;
-  const float w = single(front * front);
-  const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
-  const float q = single(0.5 / wide(std::sqrt(spread)));
-  const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
-  const float e = std::exp(exponent);
-  return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
+// One cell: depth 120 ft, velocity 2 ft/yr; the mean travel time is 60
+// years. The kernel is the program's own.
+zelkrchtest1::KernelContext cell_context(float dfst) {
+  zelkrchtest1::KernelContext context;
+  context.vlct = 2.0f;
+  context.dfst = dfst;
+  context.depth = 120.0f;
+  return context;
 }
 
 constexpr int peak_year = 60;
@@ -83,15 +67,13 @@ constexpr float year_end = 365.0f * (peak_year + 1);
 // dfst 0.05 spreads the arrivals over decades (one rule application per
 // integral); dfst 0.00002 gives a sharp front that needs bisection.
 void BM_QagTemplate(benchmark::State& state, float dfst, bool cumulative) {
-  KernelContext context;
-  context.dfst = dfst;
-  auto kernel = [&context](float t) { return travel_time_kernel(context, t); };
+  const zelkrchtest1::KernelContext context = cell_context(dfst);
+  auto kernel = [&context](float t) { return zelkrchtest1::travel_time_kernel(context, t); };
   run(state, kernel, cumulative ? 0.0f : year_begin, year_end);
 }
 void BM_QagFunctionRef(benchmark::State& state, float dfst, bool cumulative) {
-  KernelContext context;
-  context.dfst = dfst;
-  auto kernel = [&context](float t) { return travel_time_kernel(context, t); };
+  const zelkrchtest1::KernelContext context = cell_context(dfst);
+  auto kernel = [&context](float t) { return zelkrchtest1::travel_time_kernel(context, t); };
   FunctionRef ref(kernel);
   run(state, ref, cumulative ? 0.0f : year_begin, year_end);
 }
