@@ -20,84 +20,45 @@ namespace {
 
 using namespace zelkrchtest1::textio;
 
-// Magnitudes spread over 10^-12 ... 10^12, both signs: both forms of G.
-std::vector<float> general_values() {
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> exponent(-12.0, 12.0);
+/// 4096 values of magnitude 10^lo ... 10^hi, spread evenly in the exponent;
+/// every other one negative when `both_signs`.
+std::vector<float> log_spread(unsigned seed, double lo, double hi, bool both_signs) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> exponent(lo, hi);
   std::vector<float> values(4096);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const float x = static_cast<float>(std::pow(10.0, exponent(random)));
-    values[i] = i % 2 ? x : -x;
+    values[i] = both_signs && i % 2 == 0 ? -x : x;
   }
   return values;
 }
 
+// Magnitudes spread over 10^-12 ... 10^12, both signs: both forms of G.
+std::vector<float> general_values() { return log_spread(1, -12.0, 12.0, true); }
 // Recharge rates: small positive values as in the recharge package file.
-std::vector<float> rate_values() {
-  std::mt19937 random(2);
-  std::uniform_real_distribution<double> exponent(-6.0, 0.0);
-  std::vector<float> values(4096);
-  for (float& x : values) x = static_cast<float>(std::pow(10.0, exponent(random)));
-  return values;
-}
-
-void BM_PutGeneral_G15_8(benchmark::State& state) {
-  const std::vector<float> values = general_values();
-  char out[16];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    put_general(out, 15, 8, values[i++ & 4095]);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PutGeneral_G15_8);
-
+std::vector<float> rate_values() { return log_spread(2, -6.0, 0.0, false); }
 // Magnitudes 10^-30 ... 10^-5: error estimates and kernel samples far from
 // the arrival peak, nearly half the G fields of the diagnostics table.
-std::vector<float> small_values() {
-  std::mt19937 random(3);
-  std::uniform_real_distribution<double> exponent(-30.0, -5.0);
-  std::vector<float> values(4096);
-  for (float& x : values) x = static_cast<float>(std::pow(10.0, exponent(random)));
-  return values;
-}
+std::vector<float> small_values() { return log_spread(3, -30.0, -5.0, false); }
 
-void BM_PutGeneral_G15_8_Small(benchmark::State& state) {
-  const std::vector<float> values = small_values();
-  char out[16];
+/// One real field of width w with d digits, written by `put` (put_general or
+/// put_fixed) for each of the values in turn.
+using RealFieldWriter = char* (*)(char*, int, int, float) noexcept;
+void BM_PutReal(benchmark::State& state, RealFieldWriter put, std::vector<float> (*values_of)(),
+                int w, int d) {
+  const std::vector<float> values = values_of();
+  char out[32];
   std::size_t i = 0;
   for (auto _ : state) {
-    put_general(out, 15, 8, values[i++ & 4095]);
+    put(out, w, d, values[i++ & 4095]);
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PutGeneral_G15_8_Small);
-
-void BM_PutFixed_F10_8(benchmark::State& state) {
-  const std::vector<float> values = rate_values();
-  char out[16];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    put_fixed(out, 10, 8, values[i++ & 4095]);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PutFixed_F10_8);
-
-void BM_PutFixed_F15_10(benchmark::State& state) {
-  const std::vector<float> values = rate_values();
-  char out[16];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    put_fixed(out, 15, 10, values[i++ & 4095]);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PutFixed_F15_10);
+BENCHMARK_CAPTURE(BM_PutReal, G15_8, put_general, general_values, 15, 8);
+BENCHMARK_CAPTURE(BM_PutReal, G15_8_Small, put_general, small_values, 15, 8);
+BENCHMARK_CAPTURE(BM_PutReal, F10_8, put_fixed, rate_values, 10, 8);
+BENCHMARK_CAPTURE(BM_PutReal, F15_10, put_fixed, rate_values, 15, 10);
 
 void BM_PutInteger_I6(benchmark::State& state) {
   std::int32_t k = 0;
