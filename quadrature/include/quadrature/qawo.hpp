@@ -81,7 +81,10 @@ void qfour(F&& f, float a, float b, float omega, int integr, float epsabs, float
   }
   if (limit == 1) ier = 1;
 
-  if (ier == 0 && abserr > errbnd) {
+  // Written as "not within the bound": an estimate that is not a number (the
+  // integrand returned NaN at one of the points) is never accepted, and the
+  // bisection goes on until it stops with a failure code.
+  if (ier == 0 && !(abserr <= errbnd)) {
     // Weight smooth enough for the 15-point rule: below this |omega h|.
     constexpr float smooth_weight_limit = 2.0f;
     const float width0 = std::abs(b - a);
