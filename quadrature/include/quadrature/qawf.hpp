@@ -126,7 +126,12 @@ void qawfe(F&& f, float a, float omega, int integr, float epsabs, int limlst, in
       eps = std::max(ep, single(wide(correc) * wide(p1)));
       ier = 7;
     }
-    if (ier == 7 && single(wide(errsum) + wide(drl)) <= single(10.0 * wide(correc)) && lst > 5) {
+    // Once a cycle has failed, stop when the partial sums are as good as the
+    // error already committed. Written as "not beyond it": an error sum that
+    // is not a number (the integrand returned NaN) stays so for every later
+    // cycle, which therefore cannot help; the loop ends with the code of the
+    // failed cycle instead of running into the cycle limit.
+    if (ier == 7 && !(single(wide(errsum) + wide(drl)) > single(10.0 * wide(correc))) && lst > 5) {
       plain_sum = true;
       break;
     }
