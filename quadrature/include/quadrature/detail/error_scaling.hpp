@@ -21,7 +21,17 @@ namespace quadrature::detail {
 /// at least resasc / 200: the adaptive integrators recognise such a
 /// saturated estimate by that equality). Below 50 * epmach * `resabs` no
 /// estimate can be trusted, since that much roundoff is in the sum itself.
+///
+/// A difference that is not a number next to a finite spread comes from an
+/// integrand value that was NaN, and is returned as it is: the cap at
+/// `resasc` and the roundoff floor (std::min and std::max drop a NaN
+/// operand) would turn it into a finite estimate that some bound could
+/// accept. qng meets this case, since it scales the differences of its
+/// higher rules with the spread and size of its 21-point rule. (In a single
+/// rule a NaN value makes the spread NaN too, and an infinite spread goes on
+/// to the cap, which leaves it infinite.)
 inline float scale_error(float abserr, float resabs, float resasc) {
+  if (std::isnan(abserr) && std::isfinite(resasc)) return abserr;
   if (resasc != 0.0f && abserr != 0.0f) {
     const float t = single(200.0 * wide(abserr) / wide(resasc));
     const float p = std::pow(t, 1.5f);
