@@ -38,10 +38,10 @@ namespace quadrature {
 /// `limit` elements) and `chebmo` (at least `maxp1` x 25).
 ///
 /// `ier`: 0 normal end; 6 invalid input (`integr` not 1 or 2, `epsabs` <= 0,
-/// `limlst` < 3); 7 one or more cycles ended abnormally (see `ierlst`);
-/// 8 `limlst` cycles were not enough; 9 the extrapolation over the cycles does
-/// not converge. With omega = 0 and `integr` = 1 the codes are those of
-/// `qagi`.
+/// `limlst` < 3); 7 one or more cycles ended abnormally (see `ierlst`), also
+/// when the integrand returned NaN; 8 `limlst` cycles were not enough; 9 the
+/// extrapolation over the cycles does not converge. With omega = 0 and
+/// `integr` = 1 the codes are those of `qagi`.
 template <class F>
 requires Integrand<F>
 void qawfe(F&& f, float a, float omega, int integr, float epsabs, int limlst, int limit, int maxp1,
