@@ -1,5 +1,5 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean fuzz
+.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test
 
 PYTHON ?= python3
 DEMO   := examples/demo
@@ -44,5 +44,18 @@ FUZZ_BUILD   ?= build/fuzz
 fuzz:
 	fuzz/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
+# Release archives in dist/: the Linux programs statically linked (preset
+# dist-linux), the Windows programs from the cross build, the README, the
+# user guide, the licence and a ready-to-run demo folder.
+dist: windows
+	cmake --preset dist-linux
+	cmake --build --preset dist-linux
+	$(PYTHON) -B tools/make_dist.py
+
+# Unpacks the archives and runs their demos (the Windows one under Wine,
+# skipped without it); writing them again must give the same bytes.
+dist-test: dist
+	$(PYTHON) -B tools/test_dist.py
+
 clean:
-	rm -rf build $(DEMO)
+	rm -rf build dist $(DEMO)

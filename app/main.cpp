@@ -1,6 +1,12 @@
-// The recharge program: runs in the working directory; arguments are ignored.
+// The recharge program: runs in the working directory. Its only arguments
+// are --help and --version; see zelkrchtest1/command_line.hpp.
 #include <iostream>
+#include <string_view>
+#include <vector>
 
-#include "zelkrchtest1/run.hpp"
+#include "zelkrchtest1/command_line.hpp"
 
-int main() { return zelkrchtest1::run_program(".", std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return zelkrchtest1::run_command(args, std::cout, std::cerr);
+}

@@ -26,8 +26,7 @@ struct Outcome {
 Outcome run_program_in(const TempFolder& folder, const std::string& limits = "") {
   const TempFolder capture;
   const std::string command = "cd '" + folder.path().string() + "' && " + limits + "'" +
-                              ZELK_APP_PATH + "' some ignored arguments >'" +
-                              (capture.path() / "out").string() + "' 2>'" +
+                              ZELK_APP_PATH + "' >'" + (capture.path() / "out").string() + "' 2>'" +
                               (capture.path() / "err").string() + "' </dev/null";
   const int raw = std::system(command.c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

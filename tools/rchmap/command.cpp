@@ -7,6 +7,7 @@
 
 #include "rchmap/model_outputs.hpp"
 #include "rchmap/svg_map.hpp"
+#include "zelkrchtest1/version.hpp"
 
 namespace rchmap {
 
@@ -28,13 +29,15 @@ constexpr std::string_view usage_text =
     "  --model DIR    model folder holding rchcontrol.txt (default: .)\n"
     "  --outputs DIR  folder of the program's outputs (default: MODEL/TEV_test)\n"
     "  --maps DIR     folder the maps are written to (default: the outputs folder)\n"
-    "  -h, --help     show this text\n";
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n";
 
 struct Options {
   std::optional<fs::path> model;
   std::optional<fs::path> outputs;
   std::optional<fs::path> maps;
   bool help = false;
+  bool version = false;
 };
 
 /// Parses the arguments ("--model DIR" or "--model=DIR"); a message in
@@ -45,6 +48,10 @@ Options parse(std::span<const std::string_view> args, std::string& error) {
     const std::string_view arg = args[n];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     std::string_view name = arg;
@@ -99,6 +106,11 @@ int run_rchmap(std::span<const std::string_view> args, std::ostream& out, std::o
   }
   if (options.help) {
     out << usage_text;
+    return exit_maps_written;
+  }
+  if (options.version) {
+    // rchmap is released with the program and shares its version.
+    out << "rchmap " << zelkrchtest1::version << "\n";
     return exit_maps_written;
   }
   // Source names in the pictures are shown as the user gave the folders.
