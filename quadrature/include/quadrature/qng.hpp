@@ -2,7 +2,9 @@
 // 43 and 87 points: the 10-point Gauss rule, its 21-point Kronrod extension
 // and Patterson's 43- and 87-point extensions. Each rule reuses every
 // integrand value of the rules before it; the call stops at the first rule
-// whose error estimate meets max(epsabs, epsrel * |result|).
+// whose error estimate meets max(epsabs, epsrel * |result|). The abscissae
+// that a rule adds are evaluated together before its sums are formed (one
+// call of a span integrand per rule: 21, 22 and 44 abscissae).
 //
 // Result codes (ier): 0 accepted (neval 21, 43 or 87); 1 even the 87-point
 // rule misses the requested accuracy (result and abserr are its values);
