@@ -125,6 +125,11 @@ struct Routine {
 #define RULE(NAME, CALL, N) \
   ROUTINE(NAME, N, CALL(f, 0.0f, 1.0f, o.result, o.abserr, o.resabs, o.resasc); o.neval = N;)
 
+// qag with each key on [0, 1].
+#define QAG(KEY, N)           \
+  ROUTINE("qag key " #KEY, N, \
+          qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, KEY, o.result, o.abserr, o.neval, o.ier);)
+
 float unit_weight(float, float, float, float, float, int) { return 1.0f; }
 
 std::vector<Routine> routines() {
@@ -160,18 +165,7 @@ std::vector<Routine> routines() {
                 qng(f, 0.0f, 1.0f, 0.0f, 1.0e-2f, o.result, o.abserr, o.neval, o.ier);),
         ROUTINE("qng tight", 0,
                 qng(f, 0.0f, 1.0f, 0.0f, 1.0e-7f, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 1", 15,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 1, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 2", 21,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 2, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 3", 31,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 3, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 4", 41,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 4, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 5", 51,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 5, o.result, o.abserr, o.neval, o.ier);),
-        ROUTINE("qag key 6", 61,
-                qag(f, 0.0f, 1.0f, 0.0f, 1.0e-3f, 6, o.result, o.abserr, o.neval, o.ier);),
+        QAG(1, 15), QAG(2, 21), QAG(3, 31), QAG(4, 41), QAG(5, 51), QAG(6, 61),
         ROUTINE("qag key 6 on [-1, 1]", 61,
                 qag(f, -1.0f, 1.0f, 0.0f, 1.0e-5f, 6, o.result, o.abserr, o.neval, o.ier);),
         ROUTINE("qags", 21,
