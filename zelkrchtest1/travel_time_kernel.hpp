@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "quadrature/single.hpp"
 
@@ -44,6 +46,14 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
   const float e = std::exp(exponent);
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
+}
+
+/// The kernel at every time of a span: y[i] = f(t[i]), the span form of the
+/// integrand that the integration rules call once per application. This one
+/// evaluates the times one by one with the kernel above.
+inline void travel_time_kernel(const KernelContext& c, std::span<const float> t,
+                               std::span<float> y) noexcept {
+  for (std::size_t i = 0; i < t.size(); ++i) y[i] = travel_time_kernel(c, t[i]);
 }
 
 }  // namespace zelkrchtest1

@@ -13,7 +13,8 @@
 // f is evaluated exactly as many times as the rule has points, only strictly
 // inside the interval: at the centre first, then at the Gauss node pairs from
 // the outermost inward, then at the added Kronrod node pairs from the
-// outermost inward, the left point of each pair before the right one.
+// outermost inward, the left point of each pair before the right one. An
+// integrand with a span form gets all the abscissae in that order in one call.
 #pragma once
 
 #include <array>
@@ -45,31 +46,42 @@ void apply_kronrod_rule(const KronrodTable<KronrodNodes, GaussWeights>& table, F
   const float hlgth = single(0.5 * (wide(b) - wide(a)));
   const float dhlgth = std::abs(hlgth);
 
-  const float fc = evaluate(f, centr);
+  // All abscissae first, in the order f is called: the centre, the Gauss
+  // pairs from the outermost inward, then the Kronrod pairs, left before
+  // right. Pair p (0-based, in that order) sits at x[1 + 2p], x[2 + 2p].
+  constexpr int points = 2 * nk - 1;
+  std::array<int, nk - 1> node{};  // table index of each pair
+  for (int j = 0; j < gauss_pairs; ++j) node[j] = 2 * j + 1;
+  for (int j = 0; j < kronrod_pairs; ++j) node[gauss_pairs + j] = 2 * j;
+  std::array<float, points> x{};
+  std::array<float, points> y{};
+  x[0] = centr;
+  for (int p = 0; p < nk - 1; ++p) {
+    const float absc = single(wide(hlgth) * wide(table.x[node[p]]));
+    x[1 + 2 * p] = single(wide(centr) - wide(absc));
+    x[2 + 2 * p] = single(wide(centr) + wide(absc));
+  }
+  evaluate_all(f, x, y);
+
+  const float fc = y[0];
   float resg = gauss_has_centre ? single(wide(table.wg[ng - 1]) * wide(fc)) : 0.0f;
   float resk = single(wide(table.wk[nk - 1]) * wide(fc));
   float resabs_sum = std::abs(resk);
 
   std::array<float, nk - 1> fv1{};  // values at the left node of each pair
   std::array<float, nk - 1> fv2{};  // values at the right node of each pair
-
-  auto add_pair = [&](int i) {
-    const float absc = single(wide(hlgth) * wide(table.x[i]));
-    const float yl = evaluate(f, single(wide(centr) - wide(absc)));
-    const float yr = evaluate(f, single(wide(centr) + wide(absc)));
+  for (int p = 0; p < nk - 1; ++p) {
+    const int i = node[p];
+    const float yl = y[1 + 2 * p];
+    const float yr = y[2 + 2 * p];
     fv1[i] = yl;
     fv2[i] = yr;
     const float fsum = single(wide(yl) + wide(yr));
+    if (p < gauss_pairs) resg = single(wide(resg) + wide(table.wg[p]) * wide(fsum));
     resk = single(wide(resk) + wide(table.wk[i]) * wide(fsum));
     resabs_sum =
         single(wide(resabs_sum) + wide(table.wk[i]) * (std::abs(wide(yl)) + std::abs(wide(yr))));
-    return fsum;
-  };
-  for (int j = 0; j < gauss_pairs; ++j) {
-    const float fsum = add_pair(2 * j + 1);
-    resg = single(wide(resg) + wide(table.wg[j]) * wide(fsum));
   }
-  for (int j = 0; j < kronrod_pairs; ++j) add_pair(2 * j);
 
   // Mean value of f on the interval (the Kronrod weights sum to 2).
   const float reskh = single(0.5 * wide(resk));

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/detail/kronrod_tables.hpp"
@@ -43,7 +45,8 @@ inline constexpr std::array<float, 8> qk15i_gauss_weights{
 /// f(x(t)) / t^2. Calls f 15 times, 30 times when inf = 2: at each node t
 /// first f(x(t)), then for the whole line f(-x(t)); the centre first, then
 /// the node pairs from the outermost inward, the left node before the right
-/// one (for the whole line: f(x1), f(x2), f(-x1), f(-x2)).
+/// one (for the whole line: f(x1), f(x2), f(-x1), f(-x2)); a span integrand
+/// gets them all in that order in one call.
 template <class F>
 requires Integrand<F>
 void qk15i(F&& f, float bound, int inf, float a, float b, float& result, float& abserr,
@@ -64,10 +67,44 @@ void qk15i(F&& f, float bound, int inf, float a, float b, float& result, float& 
   // the values of f at the image of t.
   auto transformed = [](float y, float t) { return single(wide(y) / wide(t) / wide(t)); };
 
-  const float tabsc = abscissa(centr);
-  float fval = detail::evaluate(f, tabsc);
-  if (inf == 2) fval = single(wide(fval) + wide(detail::evaluate(f, -tabsc)));
-  const float fc = transformed(fval, centr);
+  // The t-nodes in the order of the calls of f: the centre, then the node
+  // pairs from the outermost inward, left before right.
+  std::array<float, 2 * pairs + 1> t{};
+  t[0] = centr;
+  for (int j = 0; j < pairs; ++j) {
+    const float absc = single(wide(hlgth) * wide(xgk[j]));
+    t[1 + 2 * j] = single(wide(centr) - wide(absc));
+    t[2 + 2 * j] = single(wide(centr) + wide(absc));
+  }
+  // Their images x(t), and for the whole line also -x(t): f(x0), f(-x0),
+  // then for each pair f(x1), f(x2), f(-x1), f(-x2).
+  const bool both_sides = inf == 2;
+  std::array<float, 2 * (2 * pairs + 1)> x{};
+  std::array<float, 2 * (2 * pairs + 1)> y{};
+  int n = 0;
+  const float tabsc = abscissa(t[0]);
+  x[n++] = tabsc;
+  if (both_sides) x[n++] = -tabsc;
+  for (int j = 0; j < pairs; ++j) {
+    const float tabsc1 = abscissa(t[1 + 2 * j]);
+    const float tabsc2 = abscissa(t[2 + 2 * j]);
+    x[n++] = tabsc1;
+    x[n++] = tabsc2;
+    if (both_sides) {
+      x[n++] = -tabsc1;
+      x[n++] = -tabsc2;
+    }
+  }
+  detail::evaluate_all(f, std::span<const float>(x.data(), static_cast<std::size_t>(n)), y);
+
+  // Sum of the values of f at the image(s) of the t-node of slot k.
+  const auto image_sum = [&](int k) {
+    if (!both_sides) return y[k];
+    if (k == 0) return single(wide(y[0]) + wide(y[1]));
+    const int first = 2 + 4 * ((k - 1) / 2) + (k - 1) % 2;  // f(x) of this node
+    return single(wide(y[first]) + wide(y[first + 2]));
+  };
+  const float fc = transformed(image_sum(0), centr);
   float resg = single(wide(wg[centre]) * wide(fc));
   float resk = single(wide(wgk[centre]) * wide(fc));
   float resabs_sum = std::abs(resk);
@@ -75,19 +112,8 @@ void qk15i(F&& f, float bound, int inf, float a, float b, float& result, float& 
   std::array<float, pairs> fv1{};
   std::array<float, pairs> fv2{};
   for (int j = 0; j < pairs; ++j) {
-    const float absc = single(wide(hlgth) * wide(xgk[j]));
-    const float absc1 = single(wide(centr) - wide(absc));
-    const float absc2 = single(wide(centr) + wide(absc));
-    const float tabsc1 = abscissa(absc1);
-    const float tabsc2 = abscissa(absc2);
-    float fval1 = detail::evaluate(f, tabsc1);
-    float fval2 = detail::evaluate(f, tabsc2);
-    if (inf == 2) {
-      fval1 = single(wide(fval1) + wide(detail::evaluate(f, -tabsc1)));
-      fval2 = single(wide(fval2) + wide(detail::evaluate(f, -tabsc2)));
-    }
-    fval1 = transformed(fval1, absc1);
-    fval2 = transformed(fval2, absc2);
+    const float fval1 = transformed(image_sum(1 + 2 * j), t[1 + 2 * j]);
+    const float fval2 = transformed(image_sum(2 + 2 * j), t[2 + 2 * j]);
     fv1[j] = fval1;
     fv2[j] = fval2;
     const float fsum = single(wide(fval1) + wide(fval2));

@@ -54,15 +54,19 @@ void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& 
   const float hlgth = single(0.5 * (wide(b) - wide(a)));
   const float centr = single(0.5 * (wide(b) + wide(a)));
   neval = 25;
-  std::array<float, 25> fval{};
-  fval[0] = single(0.5 * wide(detail::evaluate(f, centr + hlgth)));
-  fval[12] = detail::evaluate(f, centr);
-  fval[24] = single(0.5 * wide(detail::evaluate(f, centr - hlgth)));
+  std::array<float, 25> x{};
+  x[0] = centr + hlgth;
+  x[12] = centr;
+  x[24] = centr - hlgth;
   for (int i = 1; i < 12; ++i) {
     const float u = hlgth * chebyshev_nodes[i - 1];
-    fval[i] = detail::evaluate(f, centr + u);
-    fval[24 - i] = detail::evaluate(f, centr - u);
+    x[i] = centr + u;
+    x[24 - i] = centr - u;
   }
+  std::array<float, 25> fval{};
+  detail::evaluate_chebyshev_nodes(f, x, fval);
+  fval[0] = single(0.5 * wide(fval[0]));
+  fval[24] = single(0.5 * wide(fval[24]));
   std::array<float, 13> cheb12{};
   std::array<float, 25> cheb24{};
   qcheb(chebyshev_nodes, fval, cheb12, cheb24);

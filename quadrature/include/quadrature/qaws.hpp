@@ -143,19 +143,25 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
 
   std::array<float, 25> fval{};
   std::array<float, 25> dist{};
-  const auto sample = [&](int j, float x, float s, bool halved) {
-    float fx = detail::evaluate(f, x);
-    if (halved) fx = single(0.5 * wide(fx));
-    dist[j] = far_distance(s);
-    fval[j] = fx * std::pow(dist[j], smooth_power);
-  };
-  sample(0, centr + hlgth, hlgth, true);
-  sample(12, centr, 0.0f, false);
-  sample(24, centr - hlgth, -hlgth, true);
+  // Node j lies at centre + offset[j].
+  std::array<float, 25> offset{};
+  offset[0] = hlgth;
+  offset[12] = 0.0f;
+  offset[24] = -hlgth;
   for (int i = 1; i < 12; ++i) {
     const float u = hlgth * chebyshev_nodes[i - 1];
-    sample(i, centr + u, u, false);
-    sample(24 - i, centr - u, -u, false);
+    offset[i] = u;
+    offset[24 - i] = -u;
+  }
+  std::array<float, 25> x{};
+  for (int j = 0; j < 25; ++j) x[j] = centr + offset[j];
+  x[12] = centr;  // not centr + 0, which turns a centre of -0 into +0
+  detail::evaluate_chebyshev_nodes(f, x, fval);
+  for (int j = 0; j < 25; ++j) {
+    float fx = fval[j];
+    if (j == 0 || j == 24) fx = single(0.5 * wide(fx));
+    dist[j] = far_distance(offset[j]);
+    fval[j] = fx * std::pow(dist[j], smooth_power);
   }
   const float near_power = left_end ? alfa : beta;
   const float factor = std::pow(hlgth, near_power + 1.0f);

@@ -221,15 +221,19 @@ void qc25o(F&& f, float a, float b, float omega, int integr, int nrmom, int maxp
   }
   if (momcom < maxp1 - 1 && nrmom >= momcom) ++momcom;
 
-  std::array<float, 25> fval{};
-  fval[0] = single(0.5 * wide(detail::evaluate(f, centr + hlgth)));
-  fval[12] = detail::evaluate(f, centr);
-  fval[24] = single(0.5 * wide(detail::evaluate(f, centr - hlgth)));
+  std::array<float, 25> x{};
+  x[0] = centr + hlgth;
+  x[12] = centr;
+  x[24] = centr - hlgth;
   for (int i = 1; i < 12; ++i) {
     const double u = wide(hlgth) * wide(chebyshev_nodes[i - 1]);
-    fval[i] = detail::evaluate(f, single(u + wide(centr)));
-    fval[24 - i] = detail::evaluate(f, single(wide(centr) - u));
+    x[i] = single(u + wide(centr));
+    x[24 - i] = single(wide(centr) - u);
   }
+  std::array<float, 25> fval{};
+  detail::evaluate_chebyshev_nodes(f, x, fval);
+  fval[0] = single(0.5 * wide(fval[0]));
+  fval[24] = single(0.5 * wide(fval[24]));
   std::array<float, 13> cheb12{};
   std::array<float, 25> cheb24{};
   qcheb(chebyshev_nodes, fval, cheb12, cheb24);

@@ -14,12 +14,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <span>
+#include <type_traits>
 
 #include "quadrature/constants.hpp"
 #include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/detail/kronrod_tables.hpp"
 #include "quadrature/integrand.hpp"
+#include "quadrature/kronrod_rules.hpp"
 #include "quadrature/single.hpp"
 
 namespace quadrature {
@@ -70,70 +74,74 @@ inline float qwgts(float x, float a, float b, float alfa, float beta, int integr
   return weight;
 }
 
+namespace detail {
+
+/// The product f(x) * w(x, p1, p2, p3, p4, kp) as an integrand of the same
+/// form as f: with a scalar f, f then w at each abscissa; with a span f, one
+/// call of f over all the abscissae, then w at each of them. Each product is
+/// one float multiplication of the two rounded values.
+template <class F, class W>
+struct WeightedIntegrand {
+  F& f;
+  W& w;
+  float p1, p2, p3, p4;
+  int kp;
+
+  float weight(float x) const { return static_cast<float>(w(x, p1, p2, p3, p4, kp)); }
+
+  float operator()(float x) const requires(ScalarIntegrand<F> && !BatchIntegrand<F>) {
+    const float fx = static_cast<float>(std::invoke(f, x));
+    return fx * weight(x);
+  }
+
+  void operator()(std::span<const float> x, std::span<float> y) const requires BatchIntegrand<F> {
+    std::invoke(f, x, y);
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = y[i] * weight(x[i]);
+  }
+};
+
+}  // namespace detail
+
 /// 15-point Gauss-Kronrod rule for the integral of f(x) * w(x, p1, p2, p3,
-/// p4, kp) over [a, b].
+/// p4, kp) over [a, b]: the rule of qk15 applied to the product, with the
+/// same abscissae, sums and error scaling (with w = 1 it is qk15).
 ///
 /// `result` is the Kronrod approximation, `abserr` the error estimate (the
 /// Kronrod-Gauss difference scaled as in the unweighted rules), `resabs` the
 /// Kronrod approximation of the integral of |f w| and `resasc` that of
 /// |f w - mean| over the absolute length. Exactly 15 calls of f and 15 of w,
-/// f before w at each node; no node lies at a or b, so w may be singular
-/// there.
+/// f before w at each node (a span f: one call over the 15 nodes, then w at
+/// each); no node lies at a or b, so w may be singular there.
 template <class F, class W>
 requires Integrand<F>
 void qk15w(F&& f, W&& w, float p1, float p2, float p3, float p4, int kp, float a, float b,
            float& result, float& abserr, float& resabs, float& resasc) {
-  const auto& rule = detail::qk15_table;
-  const auto value = [&](float x) {
-    const float fx = detail::evaluate(f, x);
-    const float wx = static_cast<float>(w(x, p1, p2, p3, p4, kp));
-    return fx * wx;
-  };
-
-  const float centr = single(0.5 * (wide(a) + wide(b)));
-  const float hlgth = single(0.5 * (wide(b) - wide(a)));
-  const float dhlgth = std::abs(hlgth);
-
-  std::array<float, 7> fv1{};  // values left of the centre, by node index
-  std::array<float, 7> fv2{};  // values right of the centre
-  const float fc = value(centr);
-  float resg = single(wide(rule.wg[3]) * wide(fc));
-  float resk = single(wide(rule.wk[7]) * wide(fc));
-  float rabs = std::abs(resk);
-
-  const auto add_pair = [&](int k) {
-    const float absc = single(wide(hlgth) * wide(rule.x[k]));
-    const float left = value(single(wide(centr) - wide(absc)));
-    const float right = value(single(wide(centr) + wide(absc)));
-    fv1[k] = left;
-    fv2[k] = right;
-    const float fsum = single(wide(left) + wide(right));
-    resk = single(wide(resk) + wide(rule.wk[k]) * wide(fsum));
-    rabs = single(wide(rabs) + wide(rule.wk[k]) * (std::abs(wide(left)) + std::abs(wide(right))));
-    return fsum;
-  };
-  // Gauss nodes (odd 0-based indices), then the nodes added by Kronrod.
-  for (int j = 0; j < 3; ++j) {
-    const float fsum = add_pair(2 * j + 1);
-    resg = single(wide(resg) + wide(rule.wg[j]) * wide(fsum));
-  }
-  for (int j = 0; j < 4; ++j) add_pair(2 * j);
-
-  const float reskh = single(0.5 * wide(resk));
-  float rasc = single(wide(rule.wk[7]) * std::abs(wide(fc) - wide(reskh)));
-  for (int k = 0; k < 7; ++k) {
-    rasc = single(wide(rasc) + wide(rule.wk[k]) * (std::abs(wide(fv1[k]) - wide(reskh)) +
-                                                   std::abs(wide(fv2[k]) - wide(reskh))));
-  }
-
-  result = single(wide(resk) * wide(hlgth));
-  resabs = single(wide(rabs) * wide(dhlgth));
-  resasc = single(wide(rasc) * wide(dhlgth));
-  // The scaled Kronrod-Gauss difference of the unweighted rules; a power
-  // that is not a number (an infinite product) leaves the factor 1.
-  abserr = detail::scale_error(std::abs(single((wide(resk) - wide(resg)) * wide(hlgth))), resabs,
-                               resasc);
+  using Product = detail::WeightedIntegrand<std::remove_reference_t<F>, std::remove_reference_t<W>>;
+  Product product{f, w, p1, p2, p3, p4, kp};
+  detail::apply_kronrod_rule(detail::qk15_table, product, a, b, result, abserr, resabs, resasc);
 }
+
+namespace detail {
+
+/// Values of f at the 25 points of a Clenshaw-Curtis rule. `x[j]` is the
+/// point of node j (centre + h cos(j pi / 24)); `fval[j]` receives f there.
+/// f is called at the ends and the centre first (j = 0, 12, 24), then at the
+/// node pairs j, 24 - j for j = 1 ... 11; a span integrand gets the points in
+/// that order in one call.
+template <class F>
+void evaluate_chebyshev_nodes(F& f, const std::array<float, 25>& x, std::array<float, 25>& fval) {
+  // Node of the k-th call.
+  constexpr auto node = [](int k) {
+    return k < 3 ? 12 * k : k % 2 == 1 ? (k - 1) / 2 : 24 - (k - 2) / 2;
+  };
+  std::array<float, 25> xs{};
+  std::array<float, 25> ys{};
+  for (int k = 0; k < 25; ++k) xs[k] = x[node(k)];
+  evaluate_all(f, xs, ys);
+  for (int k = 0; k < 25; ++k) fval[node(k)] = ys[k];
+}
+
+}  // namespace detail
 
 /// Chebyshev series of the integrand on [-1, 1] from its values at the nodes
 /// cos(j pi / 24).
