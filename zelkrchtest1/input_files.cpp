@@ -97,6 +97,8 @@ class ReadingEnd {
   /// line): `next` reads one record ahead and tells what it found.
   template <class Next>
   void check_rest(const RunState& s, InputFile& file, Next&& next) const {
+    // Reading that ended at the end of the file (also inside a record) lost
+    // nothing that could be read.
     if (failure_.ok() || failure_.error == textio::ReadError::end_of_file) return;
     long readable = 0;
     for (RecordAhead found = next(file); found != RecordAhead::none; found = next(file))
@@ -254,11 +256,7 @@ void read_fraction_file(RunState& s, InputFile& file) {
   ReadingEnd end;
   file.guard([&] {
     std::string_view line;
-    for (;;) {
-      if (!file.lines().next_line(line)) {
-        end.at({textio::ReadError::end_of_file, 1}, file);
-        break;
-      }
+    while (file.lines().next_line(line)) {
       if (!end.at(textio::parse_record(fraction_record(), line, targets), file)) break;
       ++irec;
       if (!std::isfinite(fraction))
@@ -295,7 +293,8 @@ namespace {
 /// the cell's element of `array`; a record that fails stops the run, and so
 /// does a real value that is infinite or not a number (`what` names it).
 template <class Array>
-void read_one_value_per_cell(RunState& s, InputFile& file, Array& array, std::string_view what) {
+void read_one_value_per_cell(RunState& s, InputFile& file, Array& array,
+                             std::string_view what = {}) {
   read_header(s, file, false);
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -324,7 +323,7 @@ void read_land_surface_file(RunState& s, InputFile& file) {
 }
 
 void read_active_cells_file(RunState& s, InputFile& file) {
-  read_one_value_per_cell(s, file, s.iac, "Active-cell flag");
+  read_one_value_per_cell(s, file, s.iac);
 }
 
 }  // namespace zelkrchtest1
