@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/model_folder.hpp"
+#include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/run.hpp"
 #include "zelkrchtest1/stop.hpp"
 
@@ -27,15 +28,7 @@ struct Fixture {
   std::ostringstream console;
   RunState s{folder.path(), console};
 
-  Fixture(int nrow, int ncol) {
-    s.ntrs = 2;
-    s.nrow = nrow;
-    s.ncol = ncol;
-    s.nodes = nrow * ncol;
-    s.nyrs = 2;
-    s.nyrs2 = 4;
-    allocate_arrays(s);
-  }
+  Fixture(int nrow, int ncol) { zelk_test::allocate_grid(s, 2, nrow, ncol, 0); }
   void write(const HeadFileImage& image) const {
     folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", image.bytes());
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zelkrchtest1/stop.hpp"
+#include "zelkrchtest1/grid_fixture.hpp"
 
 namespace zelkrchtest1 {
 namespace {
@@ -25,14 +26,7 @@ struct Fixture {
 
   explicit Fixture(int ntrs = 8, int nrow = 2, int ncol = 3) {
     s.notices = &notices;
-    s.ntrs = ntrs;
-    s.nrow = nrow;
-    s.ncol = ncol;
-    s.nzon = 1;
-    s.nodes = nrow * ncol;
-    s.nyrs = ntrs / 2 + 1;
-    s.nyrs2 = s.nyrs + 2;
-    allocate_arrays(s);
+    zelk_test::allocate_grid(s, ntrs, nrow, ncol, 1);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/model_folder.hpp"
+#include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -25,14 +26,7 @@ struct Fixture {
   RunState s{folder.path(), console};
 
   Fixture() {
-    s.ntrs = 2;
-    s.nrow = 2;
-    s.ncol = 3;
-    s.nzon = 1;
-    s.nodes = 6;
-    s.nyrs = 2;
-    s.nyrs2 = 4;
-    allocate_arrays(s);
+    zelk_test::allocate_grid(s, 2, 2, 3, 1);
     s.drch.fill(0.00012345f);
     std::filesystem::create_directories(folder.path() / "TEV_test");
   }
