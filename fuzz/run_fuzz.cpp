@@ -29,9 +29,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -185,7 +185,7 @@ RecordCount count_fraction_records(std::string name, const std::string& text) {
 /// file names (read with the program's control-file reader), or nothing
 /// when the control file does not reach the fraction file's name.
 std::optional<std::array<RecordCount, 3>> count_data_records(const std::filesystem::path& folder,
-                                                              const std::string& control_text) {
+                                                             const std::string& control_text) {
   using zelkrchtest1::ControlFile;
   ControlFile control(zelkrchtest1::InputFile::from_text("rchcontrol.txt", control_text));
   try {
@@ -261,8 +261,9 @@ void check_damaged_line_stop(const std::array<RecordCount, 3>& counts, const std
     if (!c.damaged || c.after == 0) continue;
     const std::string head = "Line " + std::to_string(c.damaged_line) + " of file '" + c.name +
                              "'" + std::string(marker);
-    const std::string tail = "), but " + std::to_string(c.after) +
-                             (c.after == 1 ? " readable record follows it" : " readable records follow it");
+    const std::string tail =
+        "), but " + std::to_string(c.after) +
+        (c.after == 1 ? " readable record follows it" : " readable records follow it");
     if (stop.rfind(head, 0) == 0 && stop.size() >= tail.size() &&
         stop.compare(stop.size() - tail.size(), tail.size(), tail) == 0)
       found = true;
@@ -314,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_end = message.find('\n');
   require(line_end != std::string::npos && line_end + 2 < message.size(),
           "a stop without a message");
-  if (counts) check_damaged_line_stop(*counts, message.substr(line_end + 1, message.size() - line_end - 2));
+  if (counts)
+    check_damaged_line_stop(*counts, message.substr(line_end + 1, message.size() - line_end - 2));
   return 0;
 }

@@ -317,8 +317,8 @@ void read_heads_and_depth(RunState& s) {
       const float head = s.heads(j, i);
       if (s.iac(j, i) == 0 || std::isfinite(head)) continue;
       const long index = (i - 1) * s.heads.upper(1) + (j - 1);
-      Stop stop(not_finite_message("Head of layer " + decimal(record.ilay) + ", row " +
-                                       decimal(i) + ", column " + decimal(j),
+      Stop stop(not_finite_message("Head of layer " + decimal(record.ilay) + ", row " + decimal(i) +
+                                       ", column " + decimal(j),
                                    head),
                 exit_input_error);
       stop.add_place(place_at_byte(name, shape.array_offset + index * shape.real_bytes));

@@ -68,7 +68,7 @@ RecordAhead free_format_record(InputFile& file, Items&... items) {
   ((status = list.read(items)), ...);
   if (status) return RecordAhead::readable;
   return status.error == textio::ReadError::end_of_file ? RecordAhead::none
-                                                         : RecordAhead::unreadable;
+                                                        : RecordAhead::unreadable;
 }
 
 /// The end of the reading loop of a file that is read "until the first read
@@ -278,8 +278,8 @@ void read_fraction_file(RunState& s, InputFile& file) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) return RecordAhead::unreadable;
     std::int32_t integers[4] = {};
     float fraction_read = 0.0f;
-    const textio::Target record_targets[] = {&integers[0], &integers[1], &integers[2],
-                                             &integers[3], &fraction_read};
+    const textio::Target record_targets[] = {&integers[0], &integers[1], &integers[2], &integers[3],
+                                             &fraction_read};
     return textio::parse_record(fraction_record(), line, record_targets) ? RecordAhead::readable
                                                                          : RecordAhead::unreadable;
   });
@@ -307,9 +307,8 @@ void read_one_value_per_cell(RunState& s, InputFile& file, Array& array,
       file.require(list.read(value));
       if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(value)>>) {
         if (!std::isfinite(value))
-          stop_not_finite(std::string(what) + " of row " + decimal(row) + ", column " +
-                              decimal(col),
-                          value);
+          stop_not_finite(
+              std::string(what) + " of row " + decimal(row) + ", column " + decimal(col), value);
       }
     }
   });

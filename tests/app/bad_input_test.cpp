@@ -332,8 +332,8 @@ std::vector<Case> data_file_cases() {
   // run goes on with one notice line. A zone number NaN matches no zone.
   const auto damaged = [](const std::string& file, int line, const std::string& why,
                           int following) {
-    return "Line " + std::to_string(line) + " of file '" + file +
-           "' does not parse as a record (" + why + "), but " + std::to_string(following) +
+    return "Line " + std::to_string(line) + " of file '" + file + "' does not parse as a record (" +
+           why + "), but " + std::to_string(following) +
            (following == 1 ? " readable record follows it" : " readable records follow it");
   };
   const auto footer = [](const std::string& name, std::string TinyModel::*file,
@@ -342,9 +342,8 @@ std::vector<Case> data_file_cases() {
     return Case{.name = name,
                 .edit = [=](TinyModel& m) { m.*file += lines; },
                 .as_normal_run = true,
-                .notice = "zelkrchtest1: reading of file '" + file_name +
-                          "' ended at line " + std::to_string(line) +
-                          ", which does not parse as a record (" + why +
+                .notice = "zelkrchtest1: reading of file '" + file_name + "' ended at line " +
+                          std::to_string(line) + ", which does not parse as a record (" + why +
                           "); lines not read: " + std::to_string(unread) +
                           ", none of them a readable record\n"};
   };
@@ -359,8 +358,8 @@ std::vector<Case> data_file_cases() {
                          "1,31.0",
                          damaged("zones.txt", 4, "Bad integer for item 2 in list input", 3),
                          "line 4 of file 'zones.txt'"));
-  cases.push_back(footer("zone file with a footer", &TinyModel::zones, "zones.txt", "end of the zones\r\n", 8,
-                         "Bad integer for item 1 in list input", 1));
+  cases.push_back(footer("zone file with a footer", &TinyModel::zones, "zones.txt",
+                         "end of the zones\r\n", 8, "Bad integer for item 1 in list input", 1));
   cases.push_back(footer("zone file with a footer and blank lines", &TinyModel::zones, "zones.txt",
                          "6 zones read\r\n\r\n \r\n", 8, "Bad integer for item 2 in list input",
                          3));
@@ -388,10 +387,10 @@ std::vector<Case> data_file_cases() {
                          "Index '4' of dimension 3 of array 'prcp' above upper bound of 3",
                          "line 19 of file 'precip.txt'"));
 
-  Case comma_lost = record("precipitation middle line with a comma lost", &TinyModel::precip,
-                           "1 2 1 3.0", "4,1110,10.32",
-                           damaged("precip.txt", 9, "Bad integer for item 3 in list input", 10),
-                           "line 9 of file 'precip.txt'");
+  Case comma_lost =
+      record("precipitation middle line with a comma lost", &TinyModel::precip, "1 2 1 3.0",
+             "4,1110,10.32", damaged("precip.txt", 9, "Bad integer for item 3 in list input", 10),
+             "line 9 of file 'precip.txt'");
   comma_lost.executable = true;
   cases.push_back(comma_lost);
   cases.push_back(record("precipitation middle line with a NUL byte", &TinyModel::precip,
@@ -399,13 +398,13 @@ std::vector<Case> data_file_cases() {
                          damaged("precip.txt", 17, "Bad real number in item 4 of list input", 2),
                          "line 17 of file 'precip.txt'"));
   Case precipitation_footer =
-      footer("precipitation file with a footer", &TinyModel::precip, "precip.txt", "Sum: 342.0\n", 20,
-             "Bad integer for item 1 in list input", 1);
+      footer("precipitation file with a footer", &TinyModel::precip, "precip.txt", "Sum: 342.0\n",
+             20, "Bad integer for item 1 in list input", 1);
   precipitation_footer.executable = true;
   cases.push_back(precipitation_footer);
-  cases.push_back(footer("precipitation file ending in a NUL byte", &TinyModel::precip, "precip.txt",
-                         std::string("\0\n\n", 3), 20, "Bad integer for item 1 in list input",
-                         2));
+  cases.push_back(footer("precipitation file ending in a NUL byte", &TinyModel::precip,
+                         "precip.txt", std::string("\0\n\n", 3), 20,
+                         "Bad integer for item 1 in list input", 2));
 
   // Return flow: a fixed number of records, each of which must read.
   cases.push_back({.name = "return-flow file one record short",
@@ -436,10 +435,9 @@ std::vector<Case> data_file_cases() {
                          "1 1 1945 1.0 2.0 3.0 Infinity",
                          "Return flow of row 1, column 1, year 1945 is infinite",
                          "line 3 of file 'rflow.txt'"));
-  Case return_flow_nan = record("return flow NaN", &TinyModel::rflow, "1 1 1947 0 0 0 58400",
-                                "1 1 1947 0 0 0 NaN",
-                                "Return flow of row 1, column 1, year 1947 is not a number",
-                                "line 5 of file 'rflow.txt'");
+  Case return_flow_nan = record(
+      "return flow NaN", &TinyModel::rflow, "1 1 1947 0 0 0 58400", "1 1 1947 0 0 0 NaN",
+      "Return flow of row 1, column 1, year 1947 is not a number", "line 5 of file 'rflow.txt'");
   return_flow_nan.executable = true;
   cases.push_back(return_flow_nan);
   // Only the fourth real is used: the other three may be anything that reads.
@@ -451,10 +449,10 @@ std::vector<Case> data_file_cases() {
                    .as_normal_run = true});
 
   // Irrigation fraction: fixed columns.
-  cases.push_back(
-      record("fraction field unreadable", &TinyModel::fraction, "1946 0.7500000", "1946 0.75x    ",
-             damaged("fraction.txt", 2, "Bad value during floating point read", 2),
-             "line 2 of file 'fraction.txt'"));
+  cases.push_back(record("fraction field unreadable", &TinyModel::fraction, "1946 0.7500000",
+                         "1946 0.75x    ",
+                         damaged("fraction.txt", 2, "Bad value during floating point read", 2),
+                         "line 2 of file 'fraction.txt'"));
   cases.push_back(record("fraction middle line with a NUL byte", &TinyModel::fraction,
                          "1947 0.5000000", std::string("1947\0", 5) + "0.5000000",
                          damaged("fraction.txt", 3, "Bad value during floating point read", 1),
@@ -620,8 +618,8 @@ std::vector<Case> head_file_cases() {
   cases.push_back({.name = "head NaN in an inactive cell",
                    .edit = [=](TinyModel& m) { m.heads.values[2] = nan; },
                    .as_normal_run = true});
-  cases.push_back({.name = "head 1e30 of a dry cell",
-                   .edit = [](TinyModel& m) { m.heads.values[0] = 1e30f; }});
+  cases.push_back(
+      {.name = "head 1e30 of a dry cell", .edit = [](TinyModel& m) { m.heads.values[0] = 1e30f; }});
   for (const auto& [name, edit] :
        std::vector<std::pair<std::string, std::function<void(TinyModel&)>>>{
            {"head record with a negative count", [](TinyModel& m) { m.heads.ncol = -3; }},

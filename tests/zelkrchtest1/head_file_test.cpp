@@ -93,7 +93,7 @@ TEST(HeadFile, DepthToWaterAndConsoleLines) {
     f.s.surf(n % 3 + 1, n / 3 + 1) = n < 3 ? 100.0f : 200.0f;
   }
   read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.heads(2, 1), 96.5f);  // value 2 is column 2 of row 1
+  EXPECT_EQ(f.s.heads(2, 1), 96.5f);   // value 2 is column 2 of row 1
   EXPECT_EQ(f.s.heads(2, 2), 190.0f);  // value 5 is column 2 of row 2
   EXPECT_EQ(f.s.dpth(1, 1), 0.0f);
   EXPECT_FALSE(std::signbit(f.s.dpth(1, 1)));
@@ -141,7 +141,8 @@ TEST(HeadFile, AHeadThatIsNotFiniteStopsWhereADepthIsFormed) {
     }
     const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
     EXPECT_EQ(stop.message(), c.message);
-    EXPECT_EQ(stop.place(), "byte " + std::to_string(44 + 4 * index) + " of file './trans/1946P.HDS'");
+    EXPECT_EQ(stop.place(),
+              "byte " + std::to_string(44 + 4 * index) + " of file './trans/1946P.HDS'");
     EXPECT_EQ(stop.status(), 2);
   }
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/grid_fixture.hpp"
+#include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
 namespace {
@@ -144,7 +144,8 @@ std::vector<ReadingEndCase> reading_end_cases() {
   const std::string bad_list_integer = "Bad integer for item 1 in list input";
   return {
       // A damaged middle line: readable records follow it.
-      {"zone comma lost", read_zone_file, "zones.txt", zones + "1,12.0\n" + zone_record + zone_record,
+      {"zone comma lost", read_zone_file, "zones.txt",
+       zones + "1,12.0\n" + zone_record + zone_record,
        "Bad integer for item 2 in list input), but 2 readable records follow it", 3, ""},
       {"precipitation comma lost", read_precipitation_file, "precip.txt",
        precip + "4,1110,10.32\n" + precip_record,
@@ -157,8 +158,7 @@ std::vector<ReadingEndCase> reading_end_cases() {
        "Bad value during floating point read), but 1 readable record follows it", 3, ""},
       // Unreadable lines between the damaged one and a record; a record
       // spread over two lines counts once; blank lines are no records.
-      {"zone record after junk", read_zone_file, "zones.txt",
-       zones + "x\n\ny z\n2 3\n2.0\n",
+      {"zone record after junk", read_zone_file, "zones.txt", zones + "x\n\ny z\n2 3\n2.0\n",
        bad_list_integer + "), but 1 readable record follows it", 3, ""},
       {"fraction record after blank lines", read_fraction_file, "fraction.txt",
        fraction + "   end\n\n   \n" + fraction_record,
@@ -203,9 +203,9 @@ TEST(ReadingEnd, ADamagedLineBeforeReadableRecordsStopsAndAFooterGivesANotice) {
                              0),
                 0u)
           << notice;
-      EXPECT_NE(notice.find("); lines not read: " + c.notice +
-                            ", none of them a readable record\n"),
-                std::string::npos)
+      EXPECT_NE(
+          notice.find("); lines not read: " + c.notice + ", none of them a readable record\n"),
+          std::string::npos)
           << notice;
       EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
     }
@@ -480,9 +480,10 @@ TEST(NonFiniteValues, StopAtTheirLineNamingTheValue) {
       {"fraction Infinity", read_fraction_file, "fraction.txt",
        "h\n     1    1    1 1947 0.5000000\n     2    1    2 1946  Infinity\n",
        "Irrigation fraction of row 1, column 2, year 1946 is infinite", 3},
-      {"fraction NaN", read_fraction_file, "fraction.txt",
-       "h\n     2    1    2 1950      -nan\n", "Irrigation fraction of row 1, column 2, year 1950 "
-       "is not a number", 2},
+      {"fraction NaN", read_fraction_file, "fraction.txt", "h\n     2    1    2 1950      -nan\n",
+       "Irrigation fraction of row 1, column 2, year 1950 "
+       "is not a number",
+       2},
       {"land surface Infinity", read_land_surface_file, "surface.txt",
        "h\n1 1 1.0\n1 2 1.0\n1 3 -inf\n", "Land-surface elevation of row 1, column 3 is infinite",
        4},
@@ -505,10 +506,8 @@ TEST(NonFiniteValues, TheLargestFiniteValuesRead) {
   InputFile rflow = InputFile::from_text(
       "rflow.txt", return_flow_records(1, 1, "1 1 1950 0 0 0 3.4028235e38\n", 1));
   read_return_flow_file(f.s, rflow);
-  EXPECT_EQ(f.s.rtrn(1, 1, 5),
-            static_cast<float>(double{3.4028235e38f} * double{3.4246575e-05f}));
-  InputFile fraction =
-      InputFile::from_text("fraction.txt", "h\n     1    1    1 1950-3.4028e38\n");
+  EXPECT_EQ(f.s.rtrn(1, 1, 5), static_cast<float>(double{3.4028235e38f} * double{3.4246575e-05f}));
+  InputFile fraction = InputFile::from_text("fraction.txt", "h\n     1    1    1 1950-3.4028e38\n");
   read_fraction_file(f.s, fraction);
   EXPECT_EQ(f.s.ifrc(1, 1, 5), -3.4028e38f);
   InputFile surface = InputFile::from_text("surface.txt", "h\n1 1 -3.4028235e38\n");

@@ -42,12 +42,8 @@ TEST(RechargePackageFile, ARateThatDoesNotFitItsFieldStopsBeforeTheFileIsCreated
     const char* shown;
   } cases[] = {
       {10.0f, "10"},  // the float next below 10 fits (see below)
-      {12.5f, "12.5"},
-      {-1.0f, "-1"},
-      {-250.5f, "-250.5"},
-      {inf, "inf"},
-      {-inf, "-inf"},
-      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {12.5f, "12.5"}, {-1.0f, "-1"},  {-250.5f, "-250.5"},
+      {inf, "inf"},    {-inf, "-inf"}, {std::numeric_limits<float>::quiet_NaN(), "nan"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -79,8 +75,9 @@ TEST(RechargePackageFile, TheWidestRatesThatFitAreWritten) {
       "         3        32  NRCHOP IRCHCB\r\n"
       "         0         0   INRECH INIRCH\r\n"
       "INTERNAL   1.0000E-00  (1F10.8)    12      RECH\r\n";
-  EXPECT_EQ(text, header + "9.99999905\r\n-.99999994\r\n0.00012345\r\n0.00012345\r\n"
-                           "0.00012345\r\n0.00012345\r\n");
+  EXPECT_EQ(text, header +
+                      "9.99999905\r\n-.99999994\r\n0.00012345\r\n0.00012345\r\n"
+                      "0.00012345\r\n0.00012345\r\n");
 }
 
 }  // namespace

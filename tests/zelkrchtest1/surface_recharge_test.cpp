@@ -8,8 +8,8 @@
 #include <limits>
 #include <sstream>
 
-#include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/grid_fixture.hpp"
+#include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
 namespace {
