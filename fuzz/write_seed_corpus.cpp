@@ -171,6 +171,28 @@ void run_seeds(const TinyModel& tiny) {
   odd.precip = "precipitation\r1 1 0 Infinity\r1 1 1 1e39\r";
   seed("run", "one_cell_nonfinite", run_input(odd));
 
+  // A damaged line in the middle of each file read until the first failing
+  // read (a comma lost, a NUL byte): the run stops there. Footers after the
+  // last record of each: the run goes on with one notice per file.
+  const auto replace_line = [](std::string& text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+  };
+  TinyModel comma_lost = tiny;
+  replace_line(comma_lost.precip, "1 2 1 3.0", "4,1110,10.32");
+  seed("run", "precipitation_comma_lost", run_input(comma_lost));
+  TinyModel zone_nul = tiny;
+  replace_line(zone_nul.zones, "1 3 1.0", std::string("1 3\0 1.0", 8));
+  seed("run", "zone_line_with_nul", run_input(zone_nul));
+  TinyModel fraction_damaged = tiny;
+  replace_line(fraction_damaged.fraction, "     2    1    2 1947 0.5000000",
+               "     2    1    2 1947 0,5000000");
+  seed("run", "fraction_decimal_comma", run_input(fraction_damaged));
+  TinyModel footers = tiny;
+  footers.zones += "end of zones\r\n\r\n";
+  footers.precip += "Sum: 342.0\n";
+  footers.fraction += "3 fractions\n\n";
+  seed("run", "footers", run_input(footers));
+
   TinyModel early = tiny;
   early.control = tiny.control.substr(0, tiny.control.find("surface.txt"));
   seed("run", "control_ends_early", run_input(early));

@@ -38,6 +38,11 @@ class ControlFile {
   /// blanks removed.
   std::string read_name(std::string_view entry);
 
+  /// Stops the run at the entry just read when `value` is infinite or not a
+  /// number ("<what> is infinite"): a coefficient or factor that would carry
+  /// Infinity or NaN into the result files.
+  void require_finite(std::string_view entry, std::string_view what, float value);
+
   void close() { file_.close(); }
 
  private:

@@ -310,6 +310,21 @@ void read_heads_and_depth(RunState& s) {
                    decimal(s.iac.upper(1)) + " columns, " + decimal(s.iac.upper(2)) + " rows)");
     throw;
   }
+  // An infinite or NaN head of a cell whose depth is formed: the huge
+  // finite values MODFLOW writes for dry and inactive cells pass.
+  for (long i = 1; i <= s.nrow; ++i) {
+    for (long j = 1; j <= s.ncol; ++j) {
+      const float head = s.heads(j, i);
+      if (s.iac(j, i) == 0 || std::isfinite(head)) continue;
+      const long index = (i - 1) * s.heads.upper(1) + (j - 1);
+      Stop stop(not_finite_message("Head of layer " + decimal(record.ilay) + ", row " + decimal(i) +
+                                       ", column " + decimal(j),
+                                   head),
+                exit_input_error);
+      stop.add_place(place_at_byte(name, shape.array_offset + index * shape.real_bytes));
+      throw stop;
+    }
+  }
 }
 
 void compute_depth_to_water(RunState& s) {

@@ -26,6 +26,8 @@ class InputFile {
 
   [[nodiscard]] const std::string& name() const noexcept { return name_; }
   textio::LineReader& lines() noexcept { return lines_; }
+  /// Number of the line last read (0 before the first).
+  [[nodiscard]] long line_number() const noexcept { return lines_.line_number(); }
 
   /// One "(a)" read into a text of `length` characters: the first `length`
   /// characters of the next line (a shorter line is padded with blanks), with

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/textio/format.hpp"
@@ -44,18 +45,102 @@ std::string return_flow_line(std::int32_t nyrs2, std::int64_t nodes, std::int64_
          field(nrecs) + "  nrecs";
 }
 
+/// The record layout of the irrigation fraction file.
+const textio::Format& fraction_record() {
+  static const textio::Format record = textio::Format::parse("(i6,3i5,f10.7)");
+  return record;
+}
+
+/// What the look at the rest of a file finds at its next record.
+enum class RecordAhead {
+  none,        // the end of the file
+  readable,    // a record that reads
+  unreadable,  // a line that does not read as a record (or a blank one)
+};
+
+/// One free-format record read into `items` (the lines it takes are
+/// consumed; a record cut short by the end of the file counts as none).
+template <class... Items>
+RecordAhead free_format_record(InputFile& file, Items&... items) {
+  textio::ListRead list(file.lines());
+  textio::ReadStatus status;
+  // After a failure every further item gives the same failure.
+  ((status = list.read(items)), ...);
+  if (status) return RecordAhead::readable;
+  return status.error == textio::ReadError::end_of_file ? RecordAhead::none
+                                                        : RecordAhead::unreadable;
+}
+
+/// The end of the reading loop of a file that is read "until the first read
+/// that fails" (zones, precipitation, irrigation fraction).
+///
+/// A plain end of the file ends the reading silently. A record that does
+/// not parse ends it too, but data after it would be lost without a word:
+/// so the rest of the file is read ahead, record by record, resuming on the
+/// line after each one that does not read. When a readable record follows,
+/// the run stops at the damaged line; when none does (a footer, trailing
+/// notes), the reading ends there and one notice line says how many lines
+/// were not read.
+class ReadingEnd {
+ public:
+  /// Passes `status` through; a failure is remembered with the line where
+  /// it happened (the first failure counts).
+  bool at(const textio::ReadStatus& status, const InputFile& file) {
+    if (!status && failure_.ok()) {
+      failure_ = status;
+      line_ = file.line_number();
+    }
+    return status.ok();
+  }
+
+  /// After the reading loop (and after the failing read has given up its
+  /// line): `next` reads one record ahead and tells what it found.
+  template <class Next>
+  void check_rest(const RunState& s, InputFile& file, Next&& next) const {
+    // Reading that ended at the end of the file (also inside a record) lost
+    // nothing that could be read.
+    if (failure_.ok() || failure_.error == textio::ReadError::end_of_file) return;
+    long readable = 0;
+    for (RecordAhead found = next(file); found != RecordAhead::none; found = next(file))
+      if (found == RecordAhead::readable) ++readable;
+    const std::string why = " does not parse as a record (" + failure_.message() + ")";
+    if (readable > 0) {
+      Stop stop("Line " + decimal(line_) + " of file '" + file.name() + "'" + why + ", but " +
+                    decimal(readable) +
+                    (readable == 1 ? " readable record follows it" : " readable records follow it"),
+                exit_input_error);
+      stop.add_place(place_at_line(file.name(), line_));
+      throw stop;
+    }
+    const long unread = file.line_number() - line_ + 1;
+    s.notice("reading of file '" + file.name() + "' ended at line " + decimal(line_) + ", which" +
+             why + "; lines not read: " + decimal(unread) + ", none of them a readable record");
+  }
+
+ private:
+  textio::ReadStatus failure_;
+  long line_ = 0;
+};
+
 }  // namespace
 
 void read_zone_file(RunState& s, InputFile& file) {
   read_header(s, file, true);
   std::int32_t row = 0;
   std::int32_t col = 0;
+  ReadingEnd end;
   file.guard([&] {
     for (;;) {
       textio::ListRead list(file.lines());
-      if (!list.read(row) || !list.read(col)) break;
-      if (!list.read(s.izone(col, row))) break;
+      if (!end.at(list.read(row), file) || !end.at(list.read(col), file)) break;
+      if (!end.at(list.read(s.izone(col, row)), file)) break;
     }
+  });
+  end.check_rest(s, file, [](InputFile& f) {
+    std::int32_t row_read = 0;
+    std::int32_t col_read = 0;
+    float zone_read = 0.0f;
+    return free_format_record(f, row_read, col_read, zone_read);
   });
   file.close();
 }
@@ -67,20 +152,31 @@ void read_precipitation_file(RunState& s, InputFile& file) {
   std::int32_t row = 0;
   std::int32_t col = 0;
   std::int32_t k = 0;
+  ReadingEnd end;
   file.guard([&] {
     for (;;) {
       textio::ListRead list(file.lines());
       ++count;
-      if (!list.read(row) || !list.read(col) || !list.read(k)) break;
+      if (!end.at(list.read(row), file) || !end.at(list.read(col), file) ||
+          !end.at(list.read(k), file))
+        break;
       float& precipitation = s.prcp(col, row, static_cast<long>(k) + 1);
-      if (!list.read(precipitation)) break;
+      if (!end.at(list.read(precipitation), file)) break;
       // An infinite amount (the word Infinity, or a number beyond the
       // largest 4-byte real) would give the cell an infinite recharge and
       // an infinite or NaN delayed recharge in the result files.
       if (std::isinf(precipitation))
-        stop_input("Precipitation of row " + decimal(row) + ", column " + decimal(col) +
-                   ", period " + decimal(k) + " is infinite");
+        stop_not_finite("Precipitation of row " + decimal(row) + ", column " + decimal(col) +
+                            ", period " + decimal(k),
+                        precipitation);
     }
+  });
+  end.check_rest(s, file, [](InputFile& f) {
+    std::int32_t row_read = 0;
+    std::int32_t col_read = 0;
+    std::int32_t k_read = 0;
+    float amount_read = 0.0f;
+    return free_format_record(f, row_read, col_read, k_read, amount_read);
   });
   file.close();
   // The element named by the last row, column and period read. When no
@@ -124,6 +220,12 @@ void read_return_flow_records(RunState& s, InputFile& file, const std::atomic<bo
       file.require(list.read(unused2));
       file.require(list.read(unused3));
       file.require(list.read(amount));
+      // An infinite or NaN amount would reach the recharge rates of the
+      // result files.
+      if (!std::isfinite(amount))
+        stop_not_finite("Return flow of row " + decimal(row) + ", column " + decimal(col) +
+                            ", year " + decimal(year),
+                        amount);
       if (year <= last_year_of_slot_one) {
         // The early years average into slot 1.
         float& slot = s.rtrn(col, row, 1);
@@ -142,7 +244,6 @@ void read_return_flow_file(RunState& s, InputFile& file) {
 }
 
 void read_fraction_file(RunState& s, InputFile& file) {
-  static const textio::Format record = textio::Format::parse("(i6,3i5,f10.7)");
   read_header(s, file, false);
   std::int32_t node = 0;
   std::int32_t row = 0;
@@ -152,11 +253,16 @@ void read_fraction_file(RunState& s, InputFile& file) {
   const textio::Target targets[] = {&node, &row, &col, &year, &fraction};
   // Counts the records read successfully.
   std::int32_t irec = 0;
+  ReadingEnd end;
   file.guard([&] {
     std::string_view line;
     while (file.lines().next_line(line)) {
-      if (!textio::parse_record(record, line, targets)) break;
+      if (!end.at(textio::parse_record(fraction_record(), line, targets), file)) break;
       ++irec;
+      if (!std::isfinite(fraction))
+        stop_not_finite("Irrigation fraction of row " + decimal(row) + ", column " + decimal(col) +
+                            ", year " + decimal(year),
+                        fraction);
       if (year <= last_year_of_slot_one) {
         float& slot = s.ifrc(col, row, 1);
         slot = single(wide(slot) + wide(fraction) / 3.0);
@@ -165,6 +271,18 @@ void read_fraction_file(RunState& s, InputFile& file) {
       }
     }
   });
+  end.check_rest(s, file, [](InputFile& f) {
+    std::string_view line;
+    if (!f.lines().next_line(line)) return RecordAhead::none;
+    // A blank line reads as a record of zeros, but it holds no data.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) return RecordAhead::unreadable;
+    std::int32_t integers[4] = {};
+    float fraction_read = 0.0f;
+    const textio::Target record_targets[] = {&integers[0], &integers[1], &integers[2], &integers[3],
+                                             &fraction_read};
+    return textio::parse_record(fraction_record(), line, record_targets) ? RecordAhead::readable
+                                                                         : RecordAhead::unreadable;
+  });
   file.close();
   s.say(textio::list_write({"irec=", irec, " file " + file.name()}));
 }
@@ -172,9 +290,11 @@ void read_fraction_file(RunState& s, InputFile& file) {
 namespace {
 
 /// Reads exactly one record per grid cell (row, column, value) straight into
-/// the cell's element of `array`; a record that fails stops the run.
+/// the cell's element of `array`; a record that fails stops the run, and so
+/// does a real value that is infinite or not a number (`what` names it).
 template <class Array>
-void read_one_value_per_cell(RunState& s, InputFile& file, Array& array) {
+void read_one_value_per_cell(RunState& s, InputFile& file, Array& array,
+                             std::string_view what = {}) {
   read_header(s, file, false);
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -183,7 +303,13 @@ void read_one_value_per_cell(RunState& s, InputFile& file, Array& array) {
       textio::ListRead list(file.lines());
       file.require(list.read(row));
       file.require(list.read(col));
-      file.require(list.read(array(col, row)));
+      auto& value = array(col, row);
+      file.require(list.read(value));
+      if constexpr (std::is_floating_point_v<std::remove_reference_t<decltype(value)>>) {
+        if (!std::isfinite(value))
+          stop_not_finite(
+              std::string(what) + " of row " + decimal(row) + ", column " + decimal(col), value);
+      }
     }
   });
   file.close();
@@ -192,7 +318,7 @@ void read_one_value_per_cell(RunState& s, InputFile& file, Array& array) {
 }  // namespace
 
 void read_land_surface_file(RunState& s, InputFile& file) {
-  read_one_value_per_cell(s, file, s.surf);
+  read_one_value_per_cell(s, file, s.surf, "Land-surface elevation");
 }
 
 void read_active_cells_file(RunState& s, InputFile& file) {

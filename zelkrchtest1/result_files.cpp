@@ -1,9 +1,11 @@
 #include "zelkrchtest1/result_files.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/output_file.hpp"
+#include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/textio/format.hpp"
 
 namespace zelkrchtest1 {
@@ -25,21 +27,46 @@ std::string delayed_years_file_name() {
 namespace {
 
 constexpr std::size_t summary_line_width = 101;
+// The F10.8 field of a recharge rate.
+constexpr int recharge_width = 10;
+constexpr int recharge_decimals = 8;
+
+}  // namespace
 
 void write_recharge_package(RunState& s) {
+  // MODFLOW reads each rate back with F10.8: a field of asterisks, Infinity
+  // or NaN would be read as garbage or stop the flow model. The rates are
+  // checked before the file is opened, so that no partial file is left.
+  for (std::int32_t i = 1; i <= s.nrow; ++i) {
+    for (std::int32_t j = 1; j <= s.ncol; ++j) {
+      const float rate = s.drch(j, i);
+      char field[recharge_width];
+      put_fixed(field, recharge_width, recharge_decimals, rate);
+      if (std::isfinite(rate) && field[0] != '*') continue;
+      const std::string name = recharge_package_file_name();
+      Stop stop("Recharge rate of row " + decimal(i) + ", column " + decimal(j) + " is " +
+                    shortest(rate) + ", which does not fit the F10.8 field of file '" + name + "'",
+                exit_input_error);
+      stop.add_place("writing file '" + name + "'");
+      throw stop;
+    }
+  }
   OutputFile file(s, recharge_package_file_name());
   textio::TextFileWriter& out = file.writer();
   for (const std::string_view line : recharge_package_header) out.write_line(line);
   for (std::int32_t i = 1; i <= s.nrow; ++i) {
     for (std::int32_t j = 1; j <= s.ncol; ++j) {
-      char* const start = out.reserve(10);
-      out.commit(static_cast<std::size_t>(put_fixed(start, 10, 8, s.drch(j, i)) - start));
+      char* const start = out.reserve(recharge_width);
+      out.commit(static_cast<std::size_t>(
+          put_fixed(start, recharge_width, recharge_decimals, s.drch(j, i)) - start));
       out.end_line();
     }
     file.check();
   }
   file.close();
 }
+
+namespace {
 
 void write_summary_table(RunState& s) {
   OutputFile file(s, summary_table_file_name());

@@ -32,6 +32,11 @@ inline constexpr std::string_view summary_table_header =
     " Node  Row  Col  Surf_Precip_R  Srf_Irr_enh_R, Srf_Irr_rtrn_R Delay_S_R        Total_R"
     "         DTW_ft";
 
+/// The recharge package file alone. Every rate must fit its F10.8 field:
+/// one that does not (10 or more, -1 or less, infinite or NaN) stops the
+/// run, naming the cell and the value, before the file is opened.
+void write_recharge_package(RunState& state);
+
 /// Writes the three files in order, each opened, written and closed before
 /// the next.
 void write_result_files(RunState& state);

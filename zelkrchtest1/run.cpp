@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <exception>
@@ -48,13 +47,6 @@ void enter_step(RunState& s, int step, std::string_view title) {
   s.step = step;
   s.step_title = title;
   if (s.observer != nullptr && new_phase) s.observer->phase_started(phase_of_step(step), s);
-}
-
-/// Shortest text that reads back as the same float ("-1.5", "0", "nan").
-std::string shortest(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 /// The kernel's velocity and dispersion must be positive and finite: the
@@ -175,6 +167,10 @@ void run_input_side(RunState& s) {
     for (long season = 1; season <= 2; ++season) {
       const std::string entry = "5 (zone " + decimal(z) + ", season " + decimal(season) + ")";
       control.read(entry, s.rseg(z, 1, season), s.rseg(z, 2, season), s.rseg(z, 3, season));
+      const std::string cell = " of zone " + decimal(z) + ", season " + decimal(season);
+      control.require_finite(entry, "Threshold" + cell, s.rseg(z, 1, season));
+      control.require_finite(entry, "Coefficient" + cell, s.rseg(z, 2, season));
+      control.require_finite(entry, "Exponent" + cell, s.rseg(z, 3, season));
     }
   }
 
@@ -209,6 +205,7 @@ void run_input_side(RunState& s) {
     s.say(textio::list_write({"delayed storage release file name: " + release}));
     const std::string name = control.read_name("10 (irrigation fraction file name)");
     control.read("11 (enhf)", s.enhf);
+    control.require_finite("11 (enhf)", "enhf", s.enhf);
     InputFile file = InputFile::open(s, name);
     read_fraction_file(s, file);
   }
@@ -263,6 +260,7 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
   // fails with EFBIG instead and the run stops naming the file.
   std::signal(SIGXFSZ, SIG_IGN);
   RunState state(folder, out);
+  state.notices = &err;
   state.threads = options.threads > 0 ? options.threads : available_cpus();
   state.observer = options.observer;
   const auto finish = [&state] {

@@ -69,6 +69,9 @@ struct RunState {
   std::filesystem::path folder;
   /// Console lines go here, one per write.
   std::ostream* console;
+  /// Notices go here (the error stream of the program): a run that goes on
+  /// but has left input lines unread says so. Null: notices are dropped.
+  std::ostream* notices = nullptr;
 
   /// Threads of the delayed-recharge pass (1: the calling thread alone).
   int threads = 1;
@@ -111,6 +114,10 @@ struct RunState {
 
   /// Writes one console line (the line end is added here).
   void say(std::string_view line) const { *console << line << '\n'; }
+  /// Writes one notice line, after "zelkrchtest1: ".
+  void notice(std::string_view line) const {
+    if (notices != nullptr) *notices << "zelkrchtest1: " << line << '\n';
+  }
 
   /// Full path of a file name relative to the model folder.
   [[nodiscard]] std::filesystem::path path_of(std::string_view name) const {

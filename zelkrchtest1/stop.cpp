@@ -1,13 +1,29 @@
 #include "zelkrchtest1/stop.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace zelkrchtest1 {
 
 void stop_input(std::string message) { throw Stop(std::move(message), exit_input_error); }
 
+std::string not_finite_message(std::string what, float value) {
+  what += std::isnan(value) ? " is not a number" : " is infinite";
+  return what;
+}
+
+void stop_not_finite(std::string what, float value) {
+  stop_input(not_finite_message(std::move(what), value));
+}
+
 std::string decimal(long value) {
   char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string shortest(float value) {
+  char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }

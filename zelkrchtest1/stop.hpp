@@ -51,6 +51,13 @@ class Stop : public std::exception {
 /// A stop for bad input (exit status 2).
 [[noreturn]] void stop_input(std::string message);
 
+/// The message for an input value that is infinite or not a number, which
+/// would reach the result files as Infinity or NaN: "<what> is infinite" or
+/// "<what> is not a number".
+std::string not_finite_message(std::string what, float value);
+/// A stop with that message (exit status 2).
+[[noreturn]] void stop_not_finite(std::string what, float value);
+
 // Places within an input file, worded for the location line.
 std::string place_opening(std::string_view file);
 std::string place_at_line(std::string_view file, long line);
@@ -63,5 +70,9 @@ std::string location_line(int step, std::string_view step_title, std::string_vie
 
 /// Decimal text of an integer (for messages).
 std::string decimal(long value);
+
+/// Shortest text that reads back as the same float ("-1.5", "0", "inf",
+/// "nan"), for messages.
+std::string shortest(float value);
 
 }  // namespace zelkrchtest1

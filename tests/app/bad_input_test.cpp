@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ struct Case {
   bool as_normal_run = false;      // present outputs equal those of the unedited model
   bool message_is_prefix = false;  // the message begins with `message`
   bool executable = false;         // also run through the program's executable
+  std::string notice{};            // the error stream of a run that goes on
 };
 
 /// Replaces line `n` (from 1) of `text`.
@@ -153,6 +155,22 @@ std::vector<Case> real_entry_cases() {
   cases.push_back(control_entry("enhf word", 12, "two", bad));
   cases.push_back(control_entry("coefficient item 2", 5, "2.0 x 1.0",
                                 "Bad real number in item 2 of list input"));
+  // Coefficients and enhf that are not finite would carry Infinity or NaN
+  // into the result files.
+  const auto not_finite = [&](const std::string& name, int line, const std::string& text,
+                              const std::string& message, const std::string& entry) {
+    Case c = control_entry(name, line, text, message);
+    c.place = "line " + std::to_string(line) + " of file 'rchcontrol.txt', control entry " + entry;
+    cases.push_back(c);
+  };
+  not_finite("coefficient beyond the largest real", 5, "2.0 1e39 1.0",
+             "Coefficient of zone 1, season 1 is infinite", "5 (zone 1, season 1)");
+  not_finite("threshold NaN", 6, "NaN 0.25 1.0", "Threshold of zone 1, season 2 is not a number",
+             "5 (zone 1, season 2)");
+  not_finite("exponent -Infinity", 6, "1.0 0.25 -Infinity",
+             "Exponent of zone 1, season 2 is infinite", "5 (zone 1, season 2)");
+  not_finite("enhf Infinity", 12, "Infinity", "enhf is infinite", "11 (enhf)");
+  not_finite("enhf NaN", 12, "nan  enhf", "enhf is not a number", "11 (enhf)");
   // Values that read but that the kernel cannot use.
   const auto kernel_parameter = [&](const std::string& name, int line, const std::string& text,
                                     const std::string& message) {
@@ -308,11 +326,43 @@ std::vector<Case> data_file_cases() {
   cases.push_back(empty_file("surface.txt", &TinyModel::surface));
   cases.push_back(empty_file("active.txt", &TinyModel::active));
 
-  // Recharge zones: a bad record ends the reading silently (no zone is
-  // set, the run goes on); a record outside the grid stops.
-  cases.push_back(record("zone record unreadable", &TinyModel::zones, "1 1 1.0", "1 1 x", "", ""));
+  // Zones, precipitation and irrigation fraction: a line that does not
+  // parse ends the reading. When readable records follow it, they would be
+  // lost: the run stops at that line. When none follows (a footer), the
+  // run goes on with one notice line. A zone number NaN matches no zone.
+  const auto damaged = [](const std::string& file, int line, const std::string& why,
+                          int following) {
+    return "Line " + std::to_string(line) + " of file '" + file + "' does not parse as a record (" +
+           why + "), but " + std::to_string(following) +
+           (following == 1 ? " readable record follows it" : " readable records follow it");
+  };
+  const auto footer = [](const std::string& name, std::string TinyModel::*file,
+                         const std::string& file_name, const std::string& lines, int line,
+                         const std::string& why, int unread) {
+    return Case{.name = name,
+                .edit = [=](TinyModel& m) { m.*file += lines; },
+                .as_normal_run = true,
+                .notice = "zelkrchtest1: reading of file '" + file_name + "' ended at line " +
+                          std::to_string(line) + ", which does not parse as a record (" + why +
+                          "); lines not read: " + std::to_string(unread) +
+                          ", none of them a readable record\n"};
+  };
+  cases.push_back(record("zone first record unreadable", &TinyModel::zones, "1 1 1.0", "1 1 x",
+                         damaged("zones.txt", 2, "Bad real number in item 3 of list input", 5),
+                         "line 2 of file 'zones.txt'"));
   cases.push_back(record("zone record with a NUL byte", &TinyModel::zones, "1 1 1.0",
-                         std::string("1 1\0 1.0", 8), "", ""));
+                         std::string("1 1\0 1.0", 8),
+                         damaged("zones.txt", 2, "Bad integer for item 2 in list input", 5),
+                         "line 2 of file 'zones.txt'"));
+  cases.push_back(record("zone middle line with a comma lost", &TinyModel::zones, "1 3 1.0",
+                         "1,31.0",
+                         damaged("zones.txt", 4, "Bad integer for item 2 in list input", 3),
+                         "line 4 of file 'zones.txt'"));
+  cases.push_back(footer("zone file with a footer", &TinyModel::zones, "zones.txt",
+                         "end of the zones\r\n", 8, "Bad integer for item 1 in list input", 1));
+  cases.push_back(footer("zone file with a footer and blank lines", &TinyModel::zones, "zones.txt",
+                         "6 zones read\r\n\r\n \r\n", 8, "Bad integer for item 2 in list input",
+                         3));
   cases.push_back(record("zone number NaN", &TinyModel::zones, "1 1 1.0", "1 1 NaN", "", ""));
   cases.push_back(record("zone row outside the grid", &TinyModel::zones, "2 3 2.0", "3 1 1.0",
                          "Index '3' of dimension 2 of array 'izone' above upper bound of 2",
@@ -336,6 +386,25 @@ std::vector<Case> data_file_cases() {
                          "2 3 3 2.0",
                          "Index '4' of dimension 3 of array 'prcp' above upper bound of 3",
                          "line 19 of file 'precip.txt'"));
+
+  Case comma_lost =
+      record("precipitation middle line with a comma lost", &TinyModel::precip, "1 2 1 3.0",
+             "4,1110,10.32", damaged("precip.txt", 9, "Bad integer for item 3 in list input", 10),
+             "line 9 of file 'precip.txt'");
+  comma_lost.executable = true;
+  cases.push_back(comma_lost);
+  cases.push_back(record("precipitation middle line with a NUL byte", &TinyModel::precip,
+                         "2 1 2 2.0", std::string("2 1 2 2.0\0", 10),
+                         damaged("precip.txt", 17, "Bad real number in item 4 of list input", 2),
+                         "line 17 of file 'precip.txt'"));
+  Case precipitation_footer =
+      footer("precipitation file with a footer", &TinyModel::precip, "precip.txt", "Sum: 342.0\n",
+             20, "Bad integer for item 1 in list input", 1);
+  precipitation_footer.executable = true;
+  cases.push_back(precipitation_footer);
+  cases.push_back(footer("precipitation file ending in a NUL byte", &TinyModel::precip,
+                         "precip.txt", std::string("\0\n\n", 3), 20,
+                         "Bad integer for item 1 in list input", 2));
 
   // Return flow: a fixed number of records, each of which must read.
   cases.push_back({.name = "return-flow file one record short",
@@ -362,10 +431,41 @@ std::vector<Case> data_file_cases() {
                          "1 1 1950",
                          "Index '5' of dimension 3 of array 'rtrn' above upper bound of 4",
                          "line 5 of file 'rflow.txt'"));
+  cases.push_back(record("return flow Infinity", &TinyModel::rflow, "1 1 1945 1.0 2.0 3.0 29200.0",
+                         "1 1 1945 1.0 2.0 3.0 Infinity",
+                         "Return flow of row 1, column 1, year 1945 is infinite",
+                         "line 3 of file 'rflow.txt'"));
+  Case return_flow_nan = record(
+      "return flow NaN", &TinyModel::rflow, "1 1 1947 0 0 0 58400", "1 1 1947 0 0 0 NaN",
+      "Return flow of row 1, column 1, year 1947 is not a number", "line 5 of file 'rflow.txt'");
+  return_flow_nan.executable = true;
+  cases.push_back(return_flow_nan);
+  // Only the fourth real is used: the other three may be anything that reads.
+  cases.push_back({.name = "return flow unused reals not finite",
+                   .edit =
+                       [](TinyModel& m) {
+                         replace(m.rflow, "1 1 1944 1.0 2.0 3.0", "1 1 1944 NaN Infinity -inf");
+                       },
+                   .as_normal_run = true});
 
-  // Irrigation fraction: fixed columns; a bad field ends the reading.
+  // Irrigation fraction: fixed columns.
   cases.push_back(record("fraction field unreadable", &TinyModel::fraction, "1946 0.7500000",
-                         "1946 0.75x    ", "", ""));
+                         "1946 0.75x    ",
+                         damaged("fraction.txt", 2, "Bad value during floating point read", 2),
+                         "line 2 of file 'fraction.txt'"));
+  cases.push_back(record("fraction middle line with a NUL byte", &TinyModel::fraction,
+                         "1947 0.5000000", std::string("1947\0", 5) + "0.5000000",
+                         damaged("fraction.txt", 3, "Bad value during floating point read", 1),
+                         "line 3 of file 'fraction.txt'"));
+  cases.push_back(record("fraction Infinity", &TinyModel::fraction, "1946 0.7500000",
+                         "1946  Infinity",
+                         "Irrigation fraction of row 1, column 1, year 1946 is infinite",
+                         "line 2 of file 'fraction.txt'"));
+  cases.push_back(record("fraction NaN", &TinyModel::fraction, "1947 0.5000000", "1947       NaN",
+                         "Irrigation fraction of row 1, column 2, year 1947 is not a number",
+                         "line 3 of file 'fraction.txt'"));
+  cases.push_back(footer("fraction file with a footer", &TinyModel::fraction, "fraction.txt",
+                         "end of fractions\n\n", 5, "Bad value during integer read", 2));
   cases.push_back(record("fraction year beyond the slots", &TinyModel::fraction, "1947 0.5000000",
                          "1948 0.5000000",
                          "Index '3' of dimension 3 of array 'ifrc' above upper bound of 2",
@@ -387,6 +487,12 @@ std::vector<Case> data_file_cases() {
   cases.push_back(record("land surface bad elevation", &TinyModel::surface, "2 3 200.0",
                          "2 3 two hundred", "Bad real number in item 3 of list input",
                          "line 7 of file 'surface.txt'"));
+  cases.push_back(record("land surface -Infinity", &TinyModel::surface, "2 3 200.0",
+                         "2 3 -Infinity", "Land-surface elevation of row 2, column 3 is infinite",
+                         "line 7 of file 'surface.txt'"));
+  cases.push_back(record("land surface NaN", &TinyModel::surface, "1 1 100.0", "1 1 nan",
+                         "Land-surface elevation of row 1, column 1 is not a number",
+                         "line 2 of file 'surface.txt'"));
   cases.push_back({.name = "active-cells file one record short",
                    .edit = [](TinyModel& m) { m.active.erase(m.active.rfind("2 3 ")); },
                    .status = 2,
@@ -491,6 +597,29 @@ std::vector<Case> head_file_cases() {
   // Fewer rows: the later steps run over the record's smaller grid.
   cases.push_back(
       {.name = "head record with fewer rows", .edit = [](TinyModel& m) { m.heads.nrow = 1; }});
+  // Heads that are not finite stop at the first cell whose depth is formed
+  // (iac not 0); value n of the array is at byte 44 + 4 n.
+  const float infinity = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  cases.push_back(head(
+      "head NaN in an active cell", [=](TinyModel& m) { m.heads.values[0] = nan; },
+      "Head of layer 1, row 1, column 1 is not a number", "byte 44 of file './trans/1946P.HDS'"));
+  Case head_infinite = head(
+      "head -Infinity where iac is -1",
+      [=](TinyModel& m) {
+        m.heads.ilay = 3;
+        m.heads.values[4] = -infinity;
+      },
+      "Head of layer 3, row 2, column 2 is infinite", "byte 60 of file './trans/1946P.HDS'");
+  head_infinite.executable = true;
+  cases.push_back(head_infinite);
+  // A cell whose depth is not formed (iac 0) may hold anything; the huge
+  // finite heads MODFLOW writes for dry cells are data.
+  cases.push_back({.name = "head NaN in an inactive cell",
+                   .edit = [=](TinyModel& m) { m.heads.values[2] = nan; },
+                   .as_normal_run = true});
+  cases.push_back(
+      {.name = "head 1e30 of a dry cell", .edit = [](TinyModel& m) { m.heads.values[0] = 1e30f; }});
   for (const auto& [name, edit] :
        std::vector<std::pair<std::string, std::function<void(TinyModel&)>>>{
            {"head record with a negative count", [](TinyModel& m) { m.heads.ncol = -3; }},
@@ -570,6 +699,16 @@ std::vector<Case> output_file_cases() {
        .message = "Index '301' of dimension 3 of array 'zelkrdt' above upper bound of 300",
        .place = "step 18 (delayed recharge)",
        .outputs = qag});
+  // A finite but absurd amount of precipitation gives a recharge rate too
+  // wide for the F10.8 field MODFLOW reads: the recharge package file is not
+  // written.
+  cases.push_back({.name = "recharge rate too wide for its field",
+                   .edit = [](TinyModel& m) { replace(m.precip, "1 1 0 14.0", "1 1 0 1e6"); },
+                   .status = 2,
+                   .message = "Recharge rate of row 1, column 1 is ",
+                   .place = "step 19 (result files), writing file './TEV_test/1946P.RCH'",
+                   .outputs = qag,
+                   .message_is_prefix = true});
   return cases;
 }
 
@@ -674,7 +813,7 @@ void check_case(const Case& c, bool executable) {
   ASSERT_FALSE(outcome.signalled) << outcome.err;
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
   if (c.status == 0) {
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.err, c.notice);
   } else {
     const std::size_t end = outcome.err.find('\n');
     ASSERT_NE(end, std::string::npos) << outcome.err;

@@ -116,6 +116,33 @@ TEST(ControlFile, BadValuesStopWithTheirItemNumber) {
   EXPECT_EQ(stop.place(), "line 2 of file 'rchcontrol.txt', control entry 5 (zone 1, season 1)");
 }
 
+TEST(ControlFile, AValueThatIsNotFiniteStopsAtTheLineOfItsEntry) {
+  // The entry's values continue on line 2; the stop names the last line used.
+  ControlFile control = control_of("2.0 1e39\n-Infinity\nNaN enhf\n1e38\n");
+  float a = 0, b = 0, c = 0;
+  control.read("5 (zone 1, season 1)", a, b, c);
+  control.require_finite("5 (zone 1, season 1)", "Threshold of zone 1, season 1", a);
+  Stop stop = stop_of([&] {
+    control.require_finite("5 (zone 1, season 1)", "Coefficient of zone 1, season 1", b);
+  });
+  EXPECT_EQ(stop.message(), "Coefficient of zone 1, season 1 is infinite");
+  EXPECT_EQ(stop.place(), "line 2 of file 'rchcontrol.txt', control entry 5 (zone 1, season 1)");
+  EXPECT_EQ(stop.status(), 2);
+  stop = stop_of(
+      [&] { control.require_finite("5 (zone 1, season 1)", "Exponent of zone 1, season 1", c); });
+  EXPECT_EQ(stop.message(), "Exponent of zone 1, season 1 is infinite");
+
+  float enhf = 0;
+  control.read("11 (enhf)", enhf);
+  stop = stop_of([&] { control.require_finite("11 (enhf)", "enhf", enhf); });
+  EXPECT_EQ(stop.message(), "enhf is not a number");
+  EXPECT_EQ(stop.place(), "line 3 of file 'rchcontrol.txt', control entry 11 (enhf)");
+
+  control.read("11 (enhf)", enhf);
+  control.require_finite("11 (enhf)", "enhf", enhf);  // the largest reals are finite
+  EXPECT_EQ(enhf, 1e38f);
+}
+
 TEST(ControlFile, OpenNamesAMissingFile) {
   std::ostringstream console;
   const RunState state("/nonexistent-folder-of-a-test", console);

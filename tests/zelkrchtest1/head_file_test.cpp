@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/model_folder.hpp"
+#include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/run.hpp"
 #include "zelkrchtest1/stop.hpp"
 
@@ -27,15 +28,7 @@ struct Fixture {
   std::ostringstream console;
   RunState s{folder.path(), console};
 
-  Fixture(int nrow, int ncol) {
-    s.ntrs = 2;
-    s.nrow = nrow;
-    s.ncol = ncol;
-    s.nodes = nrow * ncol;
-    s.nyrs = 2;
-    s.nyrs2 = 4;
-    allocate_arrays(s);
-  }
+  Fixture(int nrow, int ncol) { zelk_test::allocate_grid(s, 2, nrow, ncol, 0); }
   void write(const HeadFileImage& image) const {
     folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", image.bytes());
   }
@@ -89,18 +82,19 @@ TEST(HeadFile, DecodesTheLittleEndianRecordHeader) {
 
 TEST(HeadFile, DepthToWaterAndConsoleLines) {
   Fixture f(2, 3);
-  // Row 1: head at the surface, 3.5 below, NaN; row 2: inactive, iac -1
-  // with head 10 below, iac 2 with head above the surface.
+  // Row 1: head at the surface, 3.5 below, 1e30 (MODFLOW's value for a dry
+  // cell); row 2: inactive with a NaN head, iac -1 with head 10 below, iac
+  // 2 with head above the surface.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  f.write({.ncol = 3, .nrow = 2, .values = {100.0f, 96.5f, nan, 10.0f, 190.0f, 210.0f}});
+  f.write({.ncol = 3, .nrow = 2, .values = {100.0f, 96.5f, 1e30f, nan, 190.0f, 210.0f}});
   const int flags[] = {1, 1, 1, 0, -1, 2};
   for (long n = 0; n < 6; ++n) {
     f.s.iac(n % 3 + 1, n / 3 + 1) = flags[n];
     f.s.surf(n % 3 + 1, n / 3 + 1) = n < 3 ? 100.0f : 200.0f;
   }
   read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.heads(2, 1), 96.5f);  // value 2 is column 2 of row 1
-  EXPECT_EQ(f.s.heads(1, 2), 10.0f);  // value 4 is column 1 of row 2
+  EXPECT_EQ(f.s.heads(2, 1), 96.5f);   // value 2 is column 2 of row 1
+  EXPECT_EQ(f.s.heads(2, 2), 190.0f);  // value 5 is column 2 of row 2
   EXPECT_EQ(f.s.dpth(1, 1), 0.0f);
   EXPECT_FALSE(std::signbit(f.s.dpth(1, 1)));
   EXPECT_EQ(f.s.dpth(2, 1), 3.5f);
@@ -113,6 +107,44 @@ TEST(HeadFile, DepthToWaterAndConsoleLines) {
             " open ./trans/1946P.HDS\n"
             "           1           1   1.00000000       1.00000000                 HEAD"
             "           3           2           1\n");
+}
+
+TEST(HeadFile, AHeadThatIsNotFiniteStopsWhereADepthIsFormed) {
+  // Cells (column, row) of a 3 x 2 grid; (3, 1) is inactive.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float head;
+    long column, row;
+    std::string message;  // empty: the run goes on
+  };
+  const Case cases[] = {
+      {inf, 2, 1, "Head of layer 7, row 1, column 2 is infinite"},
+      {-inf, 1, 2, "Head of layer 7, row 2, column 1 is infinite"},
+      {nan, 3, 2, "Head of layer 7, row 2, column 3 is not a number"},
+      {nan, 3, 1, ""},
+      {-1e30f, 3, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Fixture f(2, 3);
+    HeadFileImage image{.ncol = 3, .nrow = 2, .ilay = 7, .values = {1, 2, 3, 4, 5, 6}};
+    const long index = (c.row - 1) * 3 + (c.column - 1);
+    image.values[static_cast<std::size_t>(index)] = c.head;
+    f.write(image);
+    f.s.iac.fill(1);
+    f.s.iac(3, 1) = 0;
+    if (c.message.empty()) {
+      read_heads_and_depth(f.s);
+      EXPECT_EQ(f.s.dpth(c.column, c.row), c.row == 1 ? 0.0f : 1e30f);
+      continue;
+    }
+    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    EXPECT_EQ(stop.message(), c.message);
+    EXPECT_EQ(stop.place(),
+              "byte " + std::to_string(44 + 4 * index) + " of file './trans/1946P.HDS'");
+    EXPECT_EQ(stop.status(), 2);
+  }
 }
 
 TEST(HeadFile, DepthIsOneRoundedDifference) {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -18,17 +21,12 @@ namespace {
 // A 2-row, 3-column grid; ntrs = 8 gives nyrs = 5 year slots, nyrs2 = 7.
 struct Fixture {
   std::ostringstream console;
+  std::ostringstream notices;
   RunState s{".", console};
 
   explicit Fixture(int ntrs = 8, int nrow = 2, int ncol = 3) {
-    s.ntrs = ntrs;
-    s.nrow = nrow;
-    s.ncol = ncol;
-    s.nzon = 1;
-    s.nodes = nrow * ncol;
-    s.nyrs = ntrs / 2 + 1;
-    s.nyrs2 = s.nyrs + 2;
-    allocate_arrays(s);
+    s.notices = &notices;
+    zelk_test::allocate_grid(s, ntrs, nrow, ncol, 1);
   }
 };
 
@@ -61,17 +59,19 @@ TEST(ZoneFile, RecordsGoToColumnRowAndTheLaterRecordWins) {
   EXPECT_EQ(f.console.str(), " Recharge zones\n");  // header without trailing blanks
 }
 
-TEST(ZoneFile, FirstFailingRecordEndsTheReadingSilently) {
+TEST(ZoneFile, AnUnreadableLastLineEndsTheReadingWithANotice) {
   Fixture f;
   InputFile file = InputFile::from_text("zones.txt",
                                         "h\n"
                                         "1 1 3.0\n"
-                                        "1 2 x\n"  // bad real: nothing stored, loop ends
-                                        "2 2 7.0\n");
+                                        "1 2 x\n");  // bad real: nothing stored, loop ends
   read_zone_file(f.s, file);
   EXPECT_EQ(f.s.izone(1, 1), 3.0f);
   EXPECT_EQ(f.s.izone(2, 1), 0.0f);
-  EXPECT_EQ(f.s.izone(2, 2), 0.0f);
+  EXPECT_EQ(f.notices.str(),
+            "zelkrchtest1: reading of file 'zones.txt' ended at line 3, which does not parse as a "
+            "record (Bad real number in item 3 of list input); lines not read: 1, none of them a "
+            "readable record\n");
 }
 
 TEST(ZoneFile, NullOrSlashLeavesTheElementNotThePreviousValue) {
@@ -118,6 +118,103 @@ TEST(ZoneFile, HeaderEchoKeepsOnlyTheFirst80Characters) {
   InputFile file = InputFile::from_text("zones.txt", long_header + "\n");
   read_zone_file(f.s, file);
   EXPECT_EQ(f.console.str(), " " + std::string(79, 'a') + "b\n");
+}
+
+// ------------------------------------- where zones, precipitation, fraction end
+
+using Reader = void (*)(RunState&, InputFile&);
+
+struct ReadingEndCase {
+  std::string name;
+  Reader reader;
+  std::string file;
+  std::string text;
+  std::string message;  // of the stop; empty when the reading ends
+  long line;            // damaged line (stop or notice); 0 for a silent end
+  std::string notice;   // after "lines not read: "; empty without notice
+};
+
+std::vector<ReadingEndCase> reading_end_cases() {
+  const std::string zones = "h\n1 1 1.0\n";
+  const std::string precip = "h\n1 1 0 1.0\n";
+  const std::string fraction = "h\n     1    1    1 1947 0.5000000\n";
+  const std::string zone_record = "2 3 2.0\n";
+  const std::string precip_record = "2 3 1 4.5\n";
+  const std::string fraction_record = "     6    2    3 1948 0.2500000\n";
+  const std::string bad_list_integer = "Bad integer for item 1 in list input";
+  return {
+      // A damaged middle line: readable records follow it.
+      {"zone comma lost", read_zone_file, "zones.txt",
+       zones + "1,12.0\n" + zone_record + zone_record,
+       "Bad integer for item 2 in list input), but 2 readable records follow it", 3, ""},
+      {"precipitation comma lost", read_precipitation_file, "precip.txt",
+       precip + "4,1110,10.32\n" + precip_record,
+       "Bad integer for item 3 in list input), but 1 readable record follows it", 3, ""},
+      {"precipitation NUL byte", read_precipitation_file, "precip.txt",
+       precip + std::string("1 2 0\0 1.0\n", 11) + precip_record + precip_record + precip_record,
+       "Bad integer for item 3 in list input), but 3 readable records follow it", 3, ""},
+      {"fraction NUL byte", read_fraction_file, "fraction.txt",
+       fraction + std::string("     2    1    2 1948\0.5000000\n", 31) + fraction_record,
+       "Bad value during floating point read), but 1 readable record follows it", 3, ""},
+      // Unreadable lines between the damaged one and a record; a record
+      // spread over two lines counts once; blank lines are no records.
+      {"zone record after junk", read_zone_file, "zones.txt", zones + "x\n\ny z\n2 3\n2.0\n",
+       bad_list_integer + "), but 1 readable record follows it", 3, ""},
+      {"fraction record after blank lines", read_fraction_file, "fraction.txt",
+       fraction + "   end\n\n   \n" + fraction_record,
+       "Bad value during integer read), but 1 readable record follows it", 3, ""},
+      // A footer: the reading ends with a notice.
+      {"zone footer", read_zone_file, "zones.txt", zones + "end of zones\n", "", 3, "1"},
+      {"precipitation footer and blank lines", read_precipitation_file, "precip.txt",
+       precip + "Total: 1 record\n\n\n \n", "", 3, "4"},
+      {"precipitation footer over several lines", read_precipitation_file, "precip.txt",
+       precip + "-- notes --\nmeasured 1946\n1 2\n", "", 3, "3"},
+      {"fraction footer with blank lines", read_fraction_file, "fraction.txt",
+       fraction + "end\n\nchecked\n", "", 3, "3"},
+      // Plain ends of file, also inside a record: silent.
+      {"zone end of file", read_zone_file, "zones.txt", zones, "", 0, ""},
+      {"zone record cut by the end", read_zone_file, "zones.txt", zones + "2 3\n", "", 0, ""},
+      {"precipitation end after blank lines", read_precipitation_file, "precip.txt",
+       precip + "\n\n", "", 0, ""},
+      {"fraction end of file", read_fraction_file, "fraction.txt", fraction, "", 0, ""},
+  };
+}
+
+TEST(ReadingEnd, ADamagedLineBeforeReadableRecordsStopsAndAFooterGivesANotice) {
+  for (const ReadingEndCase& c : reading_end_cases()) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    InputFile file = InputFile::from_text(c.file, c.text);
+    const std::string at = std::to_string(c.line) + " of file '" + c.file + "'";
+    if (!c.message.empty()) {
+      const Stop stop = stop_of([&] { c.reader(f.s, file); });
+      EXPECT_EQ(stop.message(), "Line " + at + " does not parse as a record (" + c.message);
+      EXPECT_EQ(stop.place(), "line " + at);
+      EXPECT_EQ(stop.status(), 2);
+      continue;
+    }
+    c.reader(f.s, file);
+    if (c.notice.empty()) {
+      EXPECT_EQ(f.notices.str(), "");
+    } else {
+      const std::string notice = f.notices.str();
+      EXPECT_EQ(notice.rfind("zelkrchtest1: reading of file '" + c.file + "' ended at line " +
+                                 std::to_string(c.line) + ", which does not parse as a record (",
+                             0),
+                0u)
+          << notice;
+      EXPECT_NE(
+          notice.find("); lines not read: " + c.notice + ", none of them a readable record\n"),
+          std::string::npos)
+          << notice;
+      EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
+    }
+    // The record before the end is stored either way.
+    const float stored = c.file == "zones.txt"    ? f.s.izone(1, 1)
+                         : c.file == "precip.txt" ? f.s.prcp(1, 1, 1)
+                                                  : f.s.ifrc(1, 1, 2);
+    EXPECT_EQ(stored, c.file == "fraction.txt" ? 0.5f : 1.0f);
+  }
 }
 
 // ---------------------------------------------------------- precipitation
@@ -291,11 +388,15 @@ TEST(FractionFile, BadFieldEndsTheReadingAndIsNotCounted) {
                                         "h\n"
                                         "     1    1    1 1947 0.5000000\n"
                                         "     2    1    2 19x7 0.5000000\n"
-                                        "     3    1    3 1947 0.5000000\n");
+                                        "end of the fractions\n");
   read_fraction_file(f.s, file);
   EXPECT_EQ(f.s.ifrc(1, 1, 2), 0.5f);
-  EXPECT_EQ(f.s.ifrc(3, 1, 2), 0.0f);
+  EXPECT_EQ(f.s.ifrc(2, 1, 2), 0.0f);
   EXPECT_EQ(f.console.str(), " irec=           1  file fraction.txt\n");
+  EXPECT_EQ(f.notices.str(),
+            "zelkrchtest1: reading of file 'fraction.txt' ended at line 3, which does not parse as "
+            "a record (Bad value during integer read); lines not read: 2, none of them a readable "
+            "record\n");
 }
 
 TEST(FractionFile, BlankLineStopsWithRowZero) {
@@ -352,6 +453,66 @@ TEST(ActiveCellsFile, RecordOutsideTheGridStops) {
   const Stop stop = stop_of([&] { read_active_cells_file(f.s, file); });
   EXPECT_EQ(stop.message(), "Index '0' of dimension 1 of array 'iac' below lower bound of 1");
   EXPECT_EQ(stop.place(), "line 2 of file 'active.txt'");
+}
+
+// ----------------------------------------------- values that are not finite
+
+TEST(NonFiniteValues, StopAtTheirLineNamingTheValue) {
+  struct Case {
+    std::string name;
+    Reader reader;
+    std::string file;
+    std::string text;
+    std::string message;
+    long line;
+  };
+  // One cell: 70 return-flow records, the second one damaged.
+  const auto return_flow = [](const std::string& amount) {
+    return return_flow_records(1, 1, "1 1 1944 0 0 0 1.0\n1 1 1950 0 0 0 " + amount + "\n", 2);
+  };
+  const std::vector<Case> cases = {
+      {"return flow Infinity", read_return_flow_file, "rflow.txt", return_flow("Infinity"),
+       "Return flow of row 1, column 1, year 1950 is infinite", 3},
+      {"return flow beyond the largest real", read_return_flow_file, "rflow.txt",
+       return_flow("-1e39"), "Return flow of row 1, column 1, year 1950 is infinite", 3},
+      {"return flow NaN", read_return_flow_file, "rflow.txt", return_flow("NaN"),
+       "Return flow of row 1, column 1, year 1950 is not a number", 3},
+      {"fraction Infinity", read_fraction_file, "fraction.txt",
+       "h\n     1    1    1 1947 0.5000000\n     2    1    2 1946  Infinity\n",
+       "Irrigation fraction of row 1, column 2, year 1946 is infinite", 3},
+      {"fraction NaN", read_fraction_file, "fraction.txt", "h\n     2    1    2 1950      -nan\n",
+       "Irrigation fraction of row 1, column 2, year 1950 "
+       "is not a number",
+       2},
+      {"land surface Infinity", read_land_surface_file, "surface.txt",
+       "h\n1 1 1.0\n1 2 1.0\n1 3 -inf\n", "Land-surface elevation of row 1, column 3 is infinite",
+       4},
+      {"land surface NaN", read_land_surface_file, "surface.txt", "h\n2 1 NaN\n",
+       "Land-surface elevation of row 2, column 1 is not a number", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(8, c.file == "rflow.txt" ? 1 : 2, c.file == "rflow.txt" ? 1 : 3);
+    InputFile file = InputFile::from_text(c.file, c.text);
+    const Stop stop = stop_of([&] { c.reader(f.s, file); });
+    EXPECT_EQ(stop.message(), c.message);
+    EXPECT_EQ(stop.place(), "line " + std::to_string(c.line) + " of file '" + c.file + "'");
+    EXPECT_EQ(stop.status(), 2);
+  }
+}
+
+TEST(NonFiniteValues, TheLargestFiniteValuesRead) {
+  Fixture f(8, 1, 1);
+  InputFile rflow = InputFile::from_text(
+      "rflow.txt", return_flow_records(1, 1, "1 1 1950 0 0 0 3.4028235e38\n", 1));
+  read_return_flow_file(f.s, rflow);
+  EXPECT_EQ(f.s.rtrn(1, 1, 5), static_cast<float>(double{3.4028235e38f} * double{3.4246575e-05f}));
+  InputFile fraction = InputFile::from_text("fraction.txt", "h\n     1    1    1 1950-3.4028e38\n");
+  read_fraction_file(f.s, fraction);
+  EXPECT_EQ(f.s.ifrc(1, 1, 5), -3.4028e38f);
+  InputFile surface = InputFile::from_text("surface.txt", "h\n1 1 -3.4028235e38\n");
+  read_land_surface_file(f.s, surface);
+  EXPECT_EQ(f.s.surf(1, 1), -3.4028235e38f);
 }
 
 TEST(YearSlot, EarlyYearsShareSlotOne) {

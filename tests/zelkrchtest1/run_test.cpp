@@ -138,6 +138,19 @@ const StopCase stop_cases[] = {
      "zelkrchtest1: run stopped in step 10 (return-flow file), end of file 'rflow.txt' (after "
      "line 420)\n"
      "End of file\n"},
+    // A notice of a file read before the stop comes first.
+    {"notice_before_a_stop",
+     [](TinyModel& m) {
+       m.zones += "end\r\n";
+       m.rflow.erase(m.rflow.rfind("2 3 "));
+     },
+     2, 7,
+     "zelkrchtest1: reading of file 'zones.txt' ended at line 8, which does not parse as a "
+     "record (Bad integer for item 1 in list input); lines not read: 1, none of them a readable "
+     "record\n"
+     "zelkrchtest1: run stopped in step 10 (return-flow file), end of file 'rflow.txt' (after "
+     "line 420)\n"
+     "End of file\n"},
     {"blank_fraction_line", [](TinyModel& m) { m.fraction += "\n"; }, 2, 8,
      "zelkrchtest1: run stopped in step 11 (irrigation fraction file), line 5 of file "
      "'fraction.txt'\n"

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -18,15 +19,8 @@ struct Fixture {
   RunState s{".", console};
 
   Fixture(int ntrs, int nrow, int ncol, int nzon, float enhf = 2.0f) {
-    s.ntrs = ntrs;
-    s.nrow = nrow;
-    s.ncol = ncol;
-    s.nzon = nzon;
-    s.nodes = nrow * ncol;
-    s.nyrs = ntrs / 2 + 1;
-    s.nyrs2 = s.nyrs + 2;
     s.enhf = enhf;
-    allocate_arrays(s);
+    zelk_test::allocate_grid(s, ntrs, nrow, ncol, nzon);
   }
   void coefficients(long zone, long season, float p0, float a, float b) {
     s.rseg(zone, 1, season) = p0;
