@@ -24,11 +24,18 @@ constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 
 
 }  // namespace
 
-/// Cells computed by worker threads and stored by the calling thread in
-/// cell order. Workers take cells in order from a shared counter; a cell
-/// goes into slot n mod window and is taken only once the store has caught
-/// up to within a window of it, so at most `window` computed cells wait in
-/// memory however uneven the cells' costs are.
+/// Cells computed by helper threads and by the calling thread, and stored by
+/// the calling thread in cell order. Cells are taken in order from a shared
+/// counter; a cell goes into slot n mod window and is taken only once the
+/// store has caught up to within a window of it, so at most `window`
+/// computed cells wait in memory however uneven the cells' costs are.
+///
+/// The calling thread stores the next cell when it is ready and otherwise
+/// computes the next cell not yet taken, so it waits only when every cell of
+/// the window is taken and the one to store is still in hand elsewhere. On
+/// n CPUs there are n - 1 helpers: storing costs about a tenth of computing,
+/// and a thread that only stored would leave most of a CPU idle or take
+/// turns with the helpers for the CPUs.
 class CellScheduler::Pool {
  public:
   Pool(std::span<const CellInput> cells, int threads, bool timed)
@@ -36,9 +43,9 @@ class CellScheduler::Pool {
         window_(std::min<std::size_t>(cells.size(), window_per_thread * threads)),
         slots_(std::make_unique<Slot[]>(window_)),
         timed_(timed) {
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 1; t < threads; ++t) {
       try {
-        workers_.emplace_back([this] { work(); });
+        helpers_.emplace_back([this] { help(); });
       } catch (const std::system_error&) {
         break;  // run with the threads there are
       }
@@ -50,32 +57,33 @@ class CellScheduler::Pool {
       cancelled_ = true;
     }
     slot_free_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (std::thread& helper : helpers_) helper.join();
   }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  [[nodiscard]] bool started() const noexcept { return !workers_.empty(); }
-
-  /// Stores every cell in order. A stop raised while storing (or a failure
-  /// of the worker that computed the cell) ends the pass there; the
-  /// destructor then lets the workers finish the cell in hand and go.
-  void store_all(CellSink& sink, ScheduleTimes& times) {
+  /// Computes and stores every cell in order. A stop raised while storing
+  /// (or a failure met computing the cell) ends the pass there; the
+  /// destructor then lets the helpers finish the cell in hand and go.
+  void run(CellSink& sink, ScheduleTimes& times) {
     for (std::size_t n = 0; n < cells_.size(); ++n) {
       Slot& slot = slots_[n % window_];
-      {
-        std::unique_lock lock(mutex_);
-        if (!slot.ready) {
-          // Woken once for a batch of cells rather than for every cell: for
-          // the last of the next few, unless that one is done already.
-          const std::size_t last = std::min(n + store_batch, cells_.size()) - 1;
-          awaited_ = slots_[last % window_].ready ? n : last;
-          while (!slot.ready) {
-            slot_ready_.wait(lock);
-            awaited_ = n;
+      for (;;) {
+        std::size_t m = 0;
+        {
+          std::unique_lock lock(mutex_);
+          if (slot.ready) break;
+          if (next_ < cells_.size() && next_ < stored_ + window_) {
+            m = next_++;
+          } else {
+            wait_for(n, lock, times);
+            break;
           }
-          awaited_ = nothing_awaited;
         }
+        compute(m);
+        ++times.cells_computed_by_store;
+        const std::lock_guard lock(mutex_);
+        slots_[m % window_].ready = true;
       }
       if (slot.failure) std::rethrow_exception(slot.failure);
       const std::string_view lines(slot.lines.get(), slot.length);
@@ -86,10 +94,12 @@ class CellScheduler::Pool {
         const std::lock_guard lock(mutex_);
         slot.ready = false;
         ++stored_;
-        room_awaited = workers_waiting_ > 0;
+        room_awaited = helpers_waiting_ > 0;
       }
       if (room_awaited) slot_free_.notify_all();
     }
+    const std::lock_guard lock(mutex_);
+    times.helper_waiting_seconds = helper_waiting_seconds_;
   }
 
  private:
@@ -107,7 +117,39 @@ class CellScheduler::Pool {
     bool ready = false;  // guarded by mutex_
   };
 
-  void work() {
+  /// Waits, holding `lock`, until cell n is ready: woken once for a batch of
+  /// cells rather than for every cell, for the last of the next few unless
+  /// that one is done already.
+  void wait_for(std::size_t n, std::unique_lock<std::mutex>& lock, ScheduleTimes& times) {
+    const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
+    Slot& slot = slots_[n % window_];
+    const std::size_t last = std::min(n + store_batch, cells_.size()) - 1;
+    awaited_ = slots_[last % window_].ready ? n : last;
+    while (!slot.ready) {
+      slot_ready_.wait(lock);
+      awaited_ = n;
+    }
+    awaited_ = nothing_awaited;
+    if (timed_) times.store_waiting_seconds += seconds_since(start);
+  }
+
+  /// Integrates cell n and formats its records into its slot; a failure is
+  /// kept in the slot for the store.
+  void compute(std::size_t n) {
+    Slot& slot = slots_[n % window_];
+    try {
+      integrate_cell(cells_[n], slot.series);
+      const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
+      if (!slot.lines) slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
+      slot.length = static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) -
+                                             slot.lines.get());
+      slot.formatting_seconds = timed_ ? seconds_since(start) : 0.0;
+    } catch (...) {
+      slot.failure = std::current_exception();
+    }
+  }
+
+  void help() {
     for (;;) {
       std::size_t n = 0;
       {
@@ -115,30 +157,20 @@ class CellScheduler::Pool {
         if (cancelled_ || next_ == cells_.size()) return;
         n = next_++;
         if (n >= stored_ + window_) {
-          ++workers_waiting_;
+          const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
+          ++helpers_waiting_;
           slot_free_.wait(lock, [&] { return cancelled_ || n < stored_ + window_; });
-          --workers_waiting_;
+          --helpers_waiting_;
+          if (timed_) helper_waiting_seconds_ += seconds_since(start);
         }
         if (cancelled_) return;
       }
-      Slot& slot = slots_[n % window_];
-      try {
-        integrate_cell(cells_[n], slot.series);
-        const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
-        if (!slot.lines) {
-          slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
-        }
-        slot.length = static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) -
-                                               slot.lines.get());
-        slot.formatting_seconds = timed_ ? seconds_since(start) : 0.0;
-      } catch (...) {
-        slot.failure = std::current_exception();
-      }
+      compute(n);
       // The store is woken only for the cell it waits for.
       bool awaited = false;
       {
         const std::lock_guard lock(mutex_);
-        slot.ready = true;
+        slots_[n % window_].ready = true;
         awaited = n == awaited_;
       }
       if (awaited) slot_ready_.notify_one();
@@ -151,13 +183,14 @@ class CellScheduler::Pool {
   bool timed_;
   std::mutex mutex_;
   std::condition_variable slot_ready_;     // the store waits for its next cell
-  std::condition_variable slot_free_;      // workers wait for room in the window
+  std::condition_variable slot_free_;      // helpers wait for room in the window
   std::size_t next_ = 0;                   // next cell to compute
   std::size_t stored_ = 0;                 // cells stored so far
   std::size_t awaited_ = nothing_awaited;  // the cell the store waits for
-  int workers_waiting_ = 0;                // workers waiting for room
+  int helpers_waiting_ = 0;                // helpers waiting for room
+  double helper_waiting_seconds_ = 0.0;
   bool cancelled_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> helpers_;
 };
 
 CellScheduler::CellScheduler(std::span<const CellInput> cells, int threads, bool timed)
@@ -170,8 +203,8 @@ CellScheduler::CellScheduler(std::span<const CellInput> cells, int threads, bool
 CellScheduler::~CellScheduler() = default;
 
 void CellScheduler::run(CellSink& sink) {
-  if (pool_ && pool_->started()) {
-    pool_->store_all(sink, times_);
+  if (pool_) {
+    pool_->run(sink, times_);
     return;
   }
   CellSeries series;

@@ -8,6 +8,7 @@
 // one sink on the thread that runs it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -32,13 +33,22 @@ class CellSink {
 struct ScheduleTimes {
   /// Formatting diagnostics records on the threads that computed.
   double formatting_seconds = 0.0;
+  /// The calling thread waiting for the next cell to store, every cell of
+  /// the window being taken.
+  double store_waiting_seconds = 0.0;
+  /// Helper threads waiting for room in the window (summed over helpers).
+  double helper_waiting_seconds = 0.0;
+  /// Cells the calling thread computed itself between stores.
+  std::int64_t cells_computed_by_store = 0;
 };
 
 class CellScheduler {
  public:
-  /// Starts computing `cells` (which must outlive the scheduler) at once
-  /// when `threads` > 1, so that the integrals begin while the caller
-  /// prepares the sink. `timed`: measure the times of ScheduleTimes.
+  /// Starts computing `cells` (which must outlive the scheduler) at once on
+  /// threads - 1 helper threads, so that the integrals begin while the
+  /// caller prepares the sink; the calling thread is the last of `threads`
+  /// once it runs the scheduler. `timed`: measure the times of
+  /// ScheduleTimes.
   CellScheduler(std::span<const CellInput> cells, int threads, bool timed);
   ~CellScheduler();
   CellScheduler(const CellScheduler&) = delete;

@@ -221,8 +221,13 @@ class CellStore : public CellSink {
     progress_.advance();
   }
 
-  /// Formatting time spent elsewhere (by the threads that computed).
-  void add_writing_time(double seconds) { statistics_.writing_seconds += seconds; }
+  /// Formatting time spent by the threads that computed, and the waits.
+  void add_schedule_times(const ScheduleTimes& times) {
+    statistics_.writing_seconds += times.formatting_seconds;
+    statistics_.store_waiting_seconds = times.store_waiting_seconds;
+    statistics_.helper_waiting_seconds = times.helper_waiting_seconds;
+    statistics_.cells_computed_by_store = times.cells_computed_by_store;
+  }
   [[nodiscard]] bool timed() const noexcept { return state_.observer != nullptr; }
   [[nodiscard]] const PassStatistics& statistics() const noexcept { return statistics_; }
 
@@ -249,7 +254,7 @@ void delayed_recharge_pass(RunState& state) {
   ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
   CellStore store(state, report, progress);
   scheduler.run(store);
-  store.add_writing_time(scheduler.times().formatting_seconds);
+  store.add_schedule_times(scheduler.times());
   progress.finish();
   if (list.stop) std::rethrow_exception(list.stop);
   report.close();

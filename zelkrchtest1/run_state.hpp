@@ -39,6 +39,12 @@ struct PassStatistics {
   /// Time spent formatting and writing diagnostics records, summed over the
   /// threads that did it.
   double writing_seconds = 0.0;
+  /// Time the storing thread waited for the next cell, and the helper
+  /// threads for room to put computed cells (summed over helpers).
+  double store_waiting_seconds = 0.0;
+  double helper_waiting_seconds = 0.0;
+  /// Cells the storing thread computed itself.
+  std::int64_t cells_computed_by_store = 0;
 };
 
 /// Looks on at a run without changing it: phase boundaries and the cells of
