@@ -31,8 +31,9 @@ constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 
 /// computed cells wait in memory however uneven the cells' costs are.
 ///
 /// The calling thread stores the next cell when it is ready and otherwise
-/// computes the next cell not yet taken, so it waits only when every cell of
-/// the window is taken and the one to store is still in hand elsewhere. On
+/// computes the next cell not yet taken, so it waits only when the first
+/// half of the window is taken and the one to store is still in hand
+/// elsewhere. On
 /// n CPUs there are n - 1 helpers: storing costs about a tenth of computing,
 /// and a thread that only stored would leave most of a CPU idle or take
 /// turns with the helpers for the CPUs.
@@ -73,7 +74,9 @@ class CellScheduler::Pool {
         {
           std::unique_lock lock(mutex_);
           if (slot.ready) break;
-          if (next_ < cells_.size() && next_ < stored_ + window_) {
+          // Computing one more keeps half a window free for the helpers,
+          // so that they do not run out of room while this thread computes.
+          if (next_ < cells_.size() && next_ < stored_ + window_ / 2 + 1) {
             m = next_++;
           } else {
             wait_for(n, lock, times);

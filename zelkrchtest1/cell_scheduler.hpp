@@ -33,8 +33,8 @@ class CellSink {
 struct ScheduleTimes {
   /// Formatting diagnostics records on the threads that computed.
   double formatting_seconds = 0.0;
-  /// The calling thread waiting for the next cell to store, every cell of
-  /// the window being taken.
+  /// The calling thread waiting for the next cell to store, with nothing
+  /// left to compute within its share of the window.
   double store_waiting_seconds = 0.0;
   /// Helper threads waiting for room in the window (summed over helpers).
   double helper_waiting_seconds = 0.0;
