@@ -142,6 +142,15 @@ void read_return_flow_file(RunState& s, InputFile& file) {
 }
 
 void read_fraction_file(RunState& s, InputFile& file) {
+  const std::int32_t irec = read_fraction_records(s, file);
+  s.say(fraction_line(irec, file.name()));
+}
+
+std::string fraction_line(std::int32_t irec, const std::string& name) {
+  return textio::list_write({"irec=", irec, " file " + name});
+}
+
+std::int32_t read_fraction_records(RunState& s, InputFile& file) {
   static const textio::Format record = textio::Format::parse("(i6,3i5,f10.7)");
   read_header(s, file, false);
   std::int32_t node = 0;
@@ -166,7 +175,7 @@ void read_fraction_file(RunState& s, InputFile& file) {
     }
   });
   file.close();
-  s.say(textio::list_write({"irec=", irec, " file " + file.name()}));
+  return irec;
 }
 
 namespace {

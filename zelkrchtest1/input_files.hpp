@@ -70,6 +70,11 @@ void read_return_flow_records(RunState& state, InputFile& file,
 /// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
 /// fraction until the first read that fails; writes the "irec=" line.
 void read_fraction_file(RunState& state, InputFile& file);
+/// The same without the console line (for a read ahead of its step):
+/// returns the number of records read.
+std::int32_t read_fraction_records(RunState& state, InputFile& file);
+/// The "irec=" line of a fraction file of `irec` records.
+std::string fraction_line(std::int32_t irec, const std::string& name);
 
 /// Land-surface elevation: exactly nrow x ncol records "row column elevation".
 void read_land_surface_file(RunState& state, InputFile& file);
