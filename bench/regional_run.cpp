@@ -256,10 +256,10 @@ int main(int argc, char** argv) {
   figure("diagnostics written (format+write)",
          static_cast<double>(diagnostics_out) / megabyte / pass.writing_seconds, "MB/s", 1);
   figure("  time formatting and writing", pass.writing_seconds, "s");
-  figure("  store waiting for cells", pass.store_waiting_seconds, "s");
-  figure("  helpers waiting for room", pass.helper_waiting_seconds, "s");
+  figure("  store waiting for cells", pass.scheduling.store_waiting_seconds, "s");
+  figure("  helpers waiting for room", pass.scheduling.helper_waiting_seconds, "s");
   std::printf("%-34s %lld\n", "  cells computed by the store:",
-              static_cast<long long>(pass.cells_computed_by_store));
+              static_cast<long long>(pass.scheduling.cells_computed_by_store));
   figure("pass per kernel evaluation",
          1.0e9 * delayed / static_cast<double>(pass.kernel_evaluations), "ns", 2);
   if (floor) {

@@ -8,7 +8,6 @@
 // one sink on the thread that runs it.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,19 +26,6 @@ class CellSink {
   /// A stop thrown here ends the run of the scheduler.
   virtual void store(const CellInput& cell, const CellSeries& series,
                      const std::string_view* lines) = 0;
-};
-
-/// What the scheduling cost, for benchmarks (timed schedulers only).
-struct ScheduleTimes {
-  /// Formatting diagnostics records on the threads that computed.
-  double formatting_seconds = 0.0;
-  /// The calling thread waiting for the next cell to store, with nothing
-  /// left to compute within its share of the window.
-  double store_waiting_seconds = 0.0;
-  /// Helper threads waiting for room in the window (summed over helpers).
-  double helper_waiting_seconds = 0.0;
-  /// Cells the calling thread computed itself between stores.
-  std::int64_t cells_computed_by_store = 0;
 };
 
 class CellScheduler {

@@ -224,9 +224,7 @@ class CellStore : public CellSink {
   /// Formatting time spent by the threads that computed, and the waits.
   void add_schedule_times(const ScheduleTimes& times) {
     statistics_.writing_seconds += times.formatting_seconds;
-    statistics_.store_waiting_seconds = times.store_waiting_seconds;
-    statistics_.helper_waiting_seconds = times.helper_waiting_seconds;
-    statistics_.cells_computed_by_store = times.cells_computed_by_store;
+    statistics_.scheduling = times;
   }
   [[nodiscard]] bool timed() const noexcept { return state_.observer != nullptr; }
   [[nodiscard]] const PassStatistics& statistics() const noexcept { return statistics_; }
