@@ -33,10 +33,9 @@ constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 
 /// The calling thread stores the next cell when it is ready and otherwise
 /// computes the next cell not yet taken, so it waits only when the first
 /// half of the window is taken and the one to store is still in hand
-/// elsewhere. On
-/// n CPUs there are n - 1 helpers: storing costs about a tenth of computing,
-/// and a thread that only stored would leave most of a CPU idle or take
-/// turns with the helpers for the CPUs.
+/// elsewhere. On n CPUs there are n - 1 helpers: storing costs about a tenth
+/// of computing, and a thread that only stored would leave most of a CPU
+/// idle or take turns with the helpers for the CPUs.
 class CellScheduler::Pool {
  public:
   Pool(std::span<const CellInput> cells, int threads, bool timed)
