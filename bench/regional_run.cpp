@@ -7,8 +7,9 @@
 // --threads N   threads of the delayed-recharge pass (default: every CPU the
 //               process may run on, as the program itself uses)
 // --floor       afterwards, time the same number of kernel evaluations in a
-//               bare loop on one thread: the cost of the integrands alone,
-//               which the pass cannot go below
+//               bare loop on one thread (the scalar kernel with the C
+//               library's expf, one call at a time): the yardstick of the
+//               pass and of the whole run
 // --console F   write the program's console lines to F (to compare runs)
 //
 // Figures are printed one per line as "name: value unit", for
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,32 @@ std::string_view phase_name(RunPhase phase) {
   return "finished";
 }
 
+/// Bytes of the twelve arrays of a run: rseg (nzon x 3 x 2); prcp and trate
+/// (ncol x nrow x (ntrs + 1)); rtrn (ncol x nrow x (nyrs + 2)); ifrc
+/// (ncol x nrow x nyrs); izone, surf, iac, heads, dpth and drch (ncol x
+/// nrow); zelkrdt (ncol x nrow x 300); 4 bytes an element, nyrs = ntrs / 2 + 1.
+std::int64_t twelve_array_bytes(std::int64_t ntrs, std::int64_t nrow, std::int64_t ncol,
+                                std::int64_t nzon) {
+  const std::int64_t nyrs = ntrs / 2 + 1;
+  const std::int64_t planes = 2 * (ntrs + 1) + (nyrs + 2) + nyrs + 6 + 300;
+  return 4 * (nzon * 3 * 2 + ncol * nrow * planes);
+}
+
+/// The yardstick of the pass: the travel-time kernel as the plain scalar
+/// formula with the C library's expf, one call at a time. Written out here
+/// rather than taken from the program, so that the yardstick stays the same
+/// whatever the program's kernel becomes.
+inline float bare_kernel(const zelkrchtest1::KernelContext& c, float t) {
+  if (!(t > 1.0e-15f)) return 0.0f;
+  const double lag = double{c.depth} - double{t} * double{c.vlct} / 365.0;
+  const auto w = static_cast<float>(lag * lag);
+  const auto spread = static_cast<float>(double{c.dfst} * double{c.pi} * double{t});
+  const auto q = static_cast<float>(0.5 / double{sqrtf(spread)});
+  const auto exponent = static_cast<float>(-double{w} / (double{c.dfst} * 4.0 * double{t}));
+  const float e = expf(exponent);
+  return static_cast<float>(double{e} * double{q} * double{c.vlct} / 365.0);
+}
+
 /// Times the phases and keeps, per cell, what the floor loop needs.
 class Meter : public zelkrchtest1::RunObserver {
  public:
@@ -73,17 +101,16 @@ class Meter : public zelkrchtest1::RunObserver {
     current_ = phase;
     since_ = now;
     running_ = phase != RunPhase::finished;
+    if (phase == RunPhase::head_file) {
+      // The control file's dimensions, before the head record replaces the
+      // grid counts: the twelve arrays as they are allocated.
+      array_bytes_ = twelve_array_bytes(state.ntrs, state.nrow, state.ncol, state.nzon);
+    }
     if (phase == RunPhase::delayed_recharge) {
       kernel_ = {};
       kernel_.pi = state.pi;
       kernel_.vlct = state.vlct;
       kernel_.dfst = state.dfst;
-      array_bytes_ = 0;
-      for (const std::size_t n :
-           {state.rseg.size(), state.prcp.size(), state.rtrn.size(), state.izone.size(),
-            state.ifrc.size(), state.trate.size(), state.surf.size(), state.iac.size(),
-            state.heads.size(), state.dpth.size(), state.drch.size(), state.zelkrdt.size()})
-        array_bytes_ += 4 * static_cast<std::int64_t>(n);
     }
   }
   void cell_stored(const zelkrchtest1::CellInput& cell,
@@ -114,8 +141,7 @@ class Meter : public zelkrchtest1::RunObserver {
       kernel.depth = cell.depth;
       const double step = 365.0 * cell.years / static_cast<double>(cell.evaluations);
       for (std::int64_t m = 0; m < cell.evaluations; ++m)
-        sum += zelkrchtest1::travel_time_kernel(
-            kernel, static_cast<float>((static_cast<double>(m) + 0.5) * step));
+        sum += bare_kernel(kernel, static_cast<float>((static_cast<double>(m) + 0.5) * step));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     checksum = sum;
@@ -230,6 +256,10 @@ int main(int argc, char** argv) {
   figure("diagnostics written (format+write)",
          static_cast<double>(diagnostics_out) / megabyte / pass.writing_seconds, "MB/s", 1);
   figure("  time formatting and writing", pass.writing_seconds, "s");
+  figure("  store waiting for cells", pass.scheduling.store_waiting_seconds, "s");
+  figure("  helpers waiting for room", pass.scheduling.helper_waiting_seconds, "s");
+  std::printf("%-34s %lld\n", "  cells computed by the store:",
+              static_cast<long long>(pass.scheduling.cells_computed_by_store));
   figure("pass per kernel evaluation",
          1.0e9 * delayed / static_cast<double>(pass.kernel_evaluations), "ns", 2);
   if (floor) {
@@ -239,6 +269,7 @@ int main(int argc, char** argv) {
     figure("floor per kernel evaluation",
            1.0e9 * bare / static_cast<double>(pass.kernel_evaluations), "ns", 2);
     figure("pass / floor", delayed / bare, "", 3);
+    figure("whole run / floor", wall / bare, "", 3);
     std::printf("%-34s %.6g\n", "(floor checksum)", checksum);
   }
   return 0;

@@ -6,13 +6,16 @@
 # 2. Generates the regional dataset (165 x 326 cells, ntrs 134) into
 #    examples/regional once; it is generated again only when the generator
 #    changes.
-# 3. Runs the program on one CPU (with the bare-loop floor of the kernel) and
-#    on every CPU, each in-process through regional_run, then the program
-#    itself on every CPU under /usr/bin/time; checks that all three leave
-#    byte-identical output files and console lines.
+# 3. Runs the program on one CPU and on every CPU, each in-process through
+#    regional_run and each followed by the yardstick (the same kernel
+#    evaluations in a bare scalar loop with the C library's expf, on one
+#    thread), then the program itself on every CPU under /usr/bin/time;
+#    checks that all three leave byte-identical output files and console
+#    lines.
 # 4. Runs the micro-benchmarks: text layer (G15.8, F10.8, a free-format
 #    return-flow record), diagnostics records, qag on the kernel.
-# 5. Prints the figures and the targets they are measured against.
+# 5. Prints the figures and the targets, each as a ratio of two figures of
+#    the same run (so that a busy machine slows both), with PASS or NOT MET.
 #
 # Environment: PYTHON (python3); BENCH_BUILD, an already configured build
 # folder to use instead of the release preset's; BENCH_KEEP=1 keeps the
@@ -51,6 +54,8 @@ same_outputs() {  # $1: folder of the outputs to compare with $SAVED
 
 rm -rf "$SAVED"
 mkdir -p "$SAVED"
+# The machine may be shared: the load is reported with the figures.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 : > "$REPORT"
 
 echo "== one thread (CPU $first_cpu), with the bare-loop floor"
@@ -58,8 +63,8 @@ taskset -c "$first_cpu" "$BUILD/bench/regional_run" "$DATA" --threads 1 --floor 
   --console "$SAVED/console.txt" | tee "$DATA/bench-one.txt"
 for f in $outputs; do mv "$DATA/TEV_test/$f" "$SAVED/$f"; done
 
-echo "== every CPU"
-"$BUILD/bench/regional_run" "$DATA" --console "$DATA/bench-console.txt" | tee "$DATA/bench-all.txt"
+echo "== every CPU, with the bare-loop floor"
+"$BUILD/bench/regional_run" "$DATA" --floor --console "$DATA/bench-console.txt" | tee "$DATA/bench-all.txt"
 same_outputs "$DATA/TEV_test"
 cmp -s "$SAVED/console.txt" "$DATA/bench-console.txt" || { echo "DIFFERENT: console"; exit 1; }
 echo "outputs and console identical to the one-thread run"
@@ -90,24 +95,42 @@ echo "== micro-benchmarks"
 value() {  # $1: report file, $2: figure name
   sed -n "s|^$2:[[:space:]]*\([-0-9.]*\).*|\1|p" "$1"
 }
+# PASS when $1 <= $2.
+verdict() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && a + 0 <= b + 0) print "PASS"; else print "NOT MET" }'
+}
+larger() {
+  awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 > b + 0 ? a : b) }'
+}
 one=$DATA/bench-one.txt
 all=$DATA/bench-all.txt
+arrays=$(value "$one" 'the twelve arrays')
+pass_ratio=$(value "$one" 'pass / floor')
+run_ratio=$(value "$all" 'whole run / floor')
+program_memory_ratio=$(awk -v kb="$program_rss" -v mb="$arrays" 'BEGIN { if (kb + 0 > 0) printf "%.3f", kb * 1024 / (mb * 1e6) }')
+memory_ratio=$(larger "$(larger "$(value "$one" 'peak memory / arrays')" "$(value "$all" 'peak memory / arrays')")" "$program_memory_ratio")
 {
   echo "machine:  $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-  echo "date:     $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "date:     $(date -u '+%Y-%m-%d %H:%M UTC'), load average before the runs: $load_before"
   echo "commit:   $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet HEAD 2>/dev/null || echo ' (with local changes)')"
   echo "wall, one thread:                 $(value "$one" 'wall time') s"
   echo "wall, every CPU:                  $(value "$all" 'wall time') s  (program itself: $program_wall, $program_rss kB)"
   echo "phases, one thread (s):           input $(value "$one" 'phase reading input'), surface $(value "$one" 'phase surface recharge'), head $(value "$one" 'phase head file'), pass $(value "$one" 'phase delayed-recharge pass'), results $(value "$one" 'phase result files')"
   echo "phases, every CPU (s):            input $(value "$all" 'phase reading input'), surface $(value "$all" 'phase surface recharge'), head $(value "$all" 'phase head file'), pass $(value "$all" 'phase delayed-recharge pass'), results $(value "$all" 'phase result files')"
+  echo "waits, every CPU (s):             store for cells $(value "$all" '  store waiting for cells'), helpers for room $(value "$all" '  helpers waiting for room'); cells computed by the store $(value "$all" '  cells computed by the store')"
   echo "kernel evaluations:               $(value "$one" 'kernel evaluations')"
   echo "read / written:                   $(value "$one" 'bytes read, text') MB text + $(value "$one" 'bytes read, head file') MB head file / $(value "$one" 'bytes written, diagnostics') MB diagnostics + $(value "$one" 'bytes written, result files') MB results"
-  echo "targets:"
-  echo "  pass / bare-loop floor (<= 1.3):     $(value "$one" 'pass / floor')  ($(value "$one" 'pass per kernel evaluation') vs $(value "$one" 'floor per kernel evaluation') ns per evaluation)"
-  echo "  input parsed (>= 150 MB/s):          $(value "$one" 'input parsed')"
-  echo "  diagnostics written (>= 300 MB/s):   $(value "$one" 'diagnostics written (format+write)')"
-  echo "  every CPU / one thread (<= 0.6):     $(awk -v a="$(value "$all" 'wall time')" -v b="$(value "$one" 'wall time')" 'BEGIN { printf "%.3f", a / b }')"
-  echo "  peak memory / arrays (<= 1.3):       $(value "$one" 'peak memory / arrays') one thread, $(value "$all" 'peak memory / arrays') every CPU"
+  echo "input parsed, one thread:         $(value "$one" 'input parsed') MB/s"
+  echo "diagnostics written, one thread:  $(value "$one" 'diagnostics written (format+write)') MB/s"
+  echo "every CPU / one thread:           $(awk -v a="$(value "$all" 'wall time')" -v b="$(value "$one" 'wall time')" 'BEGIN { printf "%.3f", a / b }')"
+  echo "yardstick (bare scalar loop, C library expf, one thread):"
+  echo "  in the one-thread run:          $(value "$one" 'bare-loop floor') s, $(value "$one" 'floor per kernel evaluation') ns per evaluation"
+  echo "  in the every-CPU run:           $(value "$all" 'bare-loop floor') s, $(value "$all" 'floor per kernel evaluation') ns per evaluation"
+  echo "targets (ratios within one run):"
+  echo "  pass on one thread / yardstick (<= 0.5):   $pass_ratio  (pass $(value "$one" 'phase delayed-recharge pass') s, $(value "$one" 'pass per kernel evaluation') ns per evaluation)  $(verdict "$pass_ratio" 0.5)"
+  echo "  whole run on every CPU / yardstick (<= 0.4): $run_ratio  (run $(value "$all" 'wall time') s on $(value "$all" 'threads') CPUs)  $(verdict "$run_ratio" 0.4)"
+  echo "  peak memory / twelve arrays (<= 1.3):      $memory_ratio  (arrays $arrays MB; one thread $(value "$one" 'peak memory / arrays'), every CPU $(value "$all" 'peak memory / arrays'), program itself $program_memory_ratio)  $(verdict "$memory_ratio" 1.3)"
+  echo "  outputs byte-identical to one thread:      PASS (checked above; a difference ends the script)"
 } > "$REPORT"
 echo "== summary (also in $REPORT)"
 cat "$REPORT"

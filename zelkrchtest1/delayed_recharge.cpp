@@ -1,19 +1,12 @@
 #include "zelkrchtest1/delayed_recharge.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <span>
-#include <system_error>
-#include <thread>
 
 #include "quadrature/qag.hpp"
 #include "quadrature/single.hpp"
+#include "zelkrchtest1/cell_scheduler.hpp"
 #include "zelkrchtest1/progress.hpp"
 #include "zelkrchtest1/stop.hpp"
 
@@ -28,8 +21,6 @@ namespace {
 constexpr std::int32_t years_past_mean_travel = 100;
 /// No series gets this far: the planes end at year 298.
 constexpr double travel_years_cap = 1.0e6;
-/// The most records a series can have: years 0 ... 298.
-constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 1;
 
 }  // namespace
 
@@ -180,14 +171,15 @@ CellList list_cells(const RunState& s) {
 /// Stores computed cells, strictly one after the other in cell order: the
 /// records into the diagnostics table, drch and the zelkrdt planes into the
 /// arrays. Runs on one thread only.
-class CellStore {
+class CellStore : public CellSink {
  public:
   CellStore(RunState& state, DiagnosticsReport& report, ProgressLine& progress)
       : state_(state), report_(report), progress_(progress) {}
 
   /// Stores a cell whose records are formatted in `lines` (all of them, line
   /// ends included), or, when `lines` is null, formats them here.
-  void store(const CellInput& cell, const CellSeries& series, const std::string_view* lines) {
+  void store(const CellInput& cell, const CellSeries& series,
+             const std::string_view* lines) override {
     const Clock::time_point start = timed() ? Clock::now() : Clock::time_point{};
     if (lines != nullptr) {
       report_.write_lines(*lines);
@@ -229,8 +221,11 @@ class CellStore {
     progress_.advance();
   }
 
-  /// Formatting time spent elsewhere (by the threads that computed).
-  void add_writing_time(double seconds) { statistics_.writing_seconds += seconds; }
+  /// Formatting time spent by the threads that computed, and the waits.
+  void add_schedule_times(const ScheduleTimes& times) {
+    statistics_.writing_seconds += times.formatting_seconds;
+    statistics_.scheduling = times;
+  }
   [[nodiscard]] bool timed() const noexcept { return state_.observer != nullptr; }
   [[nodiscard]] const PassStatistics& statistics() const noexcept { return statistics_; }
 
@@ -241,160 +236,14 @@ class CellStore {
   PassStatistics statistics_;
 };
 
-void compute_in_order(std::span<const CellInput> cells, CellStore& store) {
-  CellSeries series;
-  for (const CellInput& cell : cells) {
-    integrate_cell(cell, series);
-    store.store(cell, series, nullptr);
-  }
-}
-
-/// Cells computed by worker threads and stored by the calling thread in
-/// cell order. Workers take cells in order from a shared counter; a cell
-/// goes into slot n mod window and is taken only once the store has caught
-/// up to within a window of it, so at most `window` computed cells wait in
-/// memory however uneven the cells' costs are.
-class ParallelPass {
- public:
-  ParallelPass(std::span<const CellInput> cells, int threads, bool timed)
-      : cells_(cells),
-        window_(std::min<std::size_t>(cells.size(), window_per_thread * threads)),
-        slots_(std::make_unique<Slot[]>(window_)),
-        timed_(timed) {
-    for (int t = 0; t < threads; ++t) {
-      try {
-        workers_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // run with the threads there are
-      }
-    }
-  }
-  ~ParallelPass() {
-    {
-      const std::lock_guard lock(mutex_);
-      cancelled_ = true;
-    }
-    slot_free_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-  ParallelPass(const ParallelPass&) = delete;
-  ParallelPass& operator=(const ParallelPass&) = delete;
-
-  [[nodiscard]] bool started() const noexcept { return !workers_.empty(); }
-
-  /// Stores every cell in order. A stop raised while storing (or a failure
-  /// of the worker that computed the cell) ends the pass there; the
-  /// destructor then lets the workers finish the cell in hand and go.
-  void store_all(CellStore& store) {
-    for (std::size_t n = 0; n < cells_.size(); ++n) {
-      Slot& slot = slots_[n % window_];
-      {
-        std::unique_lock lock(mutex_);
-        if (!slot.ready) {
-          // Woken once for a batch of cells rather than for every cell: for
-          // the last of the next few, unless that one is done already.
-          const std::size_t last = std::min(n + store_batch, cells_.size()) - 1;
-          awaited_ = slots_[last % window_].ready ? n : last;
-          while (!slot.ready) {
-            slot_ready_.wait(lock);
-            awaited_ = n;
-          }
-          awaited_ = nothing_awaited;
-        }
-      }
-      if (slot.failure) std::rethrow_exception(slot.failure);
-      const std::string_view lines(slot.lines.get(), slot.length);
-      store.add_writing_time(slot.formatting_seconds);
-      store.store(cells_[n], slot.series, &lines);
-      bool room_awaited = false;
-      {
-        const std::lock_guard lock(mutex_);
-        slot.ready = false;
-        ++stored_;
-        room_awaited = workers_waiting_ > 0;
-      }
-      if (room_awaited) slot_free_.notify_all();
-    }
-  }
-
- private:
-  static constexpr std::size_t window_per_thread = 32;
-  static constexpr std::size_t nothing_awaited = static_cast<std::size_t>(-1);
-  // Cells stored per wake-up of the store (well below the window).
-  static constexpr std::size_t store_batch = 8;
-
-  struct Slot {
-    CellSeries series;
-    std::unique_ptr<char[]> lines;  // the formatted records
-    std::size_t length = 0;
-    double formatting_seconds = 0.0;
-    std::exception_ptr failure;
-    bool ready = false;  // guarded by mutex_
-  };
-
-  void work() {
-    for (;;) {
-      std::size_t n = 0;
-      {
-        std::unique_lock lock(mutex_);
-        if (cancelled_ || next_ == cells_.size()) return;
-        n = next_++;
-        if (n >= stored_ + window_) {
-          ++workers_waiting_;
-          slot_free_.wait(lock, [&] { return cancelled_ || n < stored_ + window_; });
-          --workers_waiting_;
-        }
-        if (cancelled_) return;
-      }
-      Slot& slot = slots_[n % window_];
-      try {
-        integrate_cell(cells_[n], slot.series);
-        const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
-        if (!slot.lines) {
-          slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
-        }
-        slot.length = static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) -
-                                               slot.lines.get());
-        slot.formatting_seconds = timed_ ? seconds_since(start) : 0.0;
-      } catch (...) {
-        slot.failure = std::current_exception();
-      }
-      // The store is woken only for the cell it waits for.
-      bool awaited = false;
-      {
-        const std::lock_guard lock(mutex_);
-        slot.ready = true;
-        awaited = n == awaited_;
-      }
-      if (awaited) slot_ready_.notify_one();
-    }
-  }
-
-  std::span<const CellInput> cells_;
-  std::size_t window_;
-  std::unique_ptr<Slot[]> slots_;
-  bool timed_;
-  std::mutex mutex_;
-  std::condition_variable slot_ready_;     // the store waits for its next cell
-  std::condition_variable slot_free_;      // workers wait for room in the window
-  std::size_t next_ = 0;                   // next cell to compute
-  std::size_t stored_ = 0;                 // cells stored so far
-  std::size_t awaited_ = nothing_awaited;  // the cell the store waits for
-  int workers_waiting_ = 0;                // workers waiting for room
-  bool cancelled_ = false;
-  std::vector<std::thread> workers_;
-};
-
 }  // namespace
 
 void delayed_recharge_pass(RunState& state) {
   const CellList list = list_cells(state);
-  // The cells read nothing that the pass writes, so on several threads their
-  // integrals begin at once, while the arrays are reset and the diagnostics
-  // file is replaced (truncating the table of an earlier run takes time).
-  std::optional<ParallelPass> pass;
-  if (state.threads > 1 && list.cells.size() > 1)
-    pass.emplace(list.cells, state.threads, state.observer != nullptr);
+  // On several threads the integrals begin at once, while the arrays are
+  // reset and the diagnostics file is replaced (truncating the table of an
+  // earlier run takes time).
+  CellScheduler scheduler(list.cells, state.threads, state.observer != nullptr);
 
   state.drch.fill(0.0f);
   state.zelkrdt.fill(unwritten_marker);
@@ -402,11 +251,8 @@ void delayed_recharge_pass(RunState& state) {
   // Shown on a terminal only; blanked out at the end or when a stop leaves.
   ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
   CellStore store(state, report, progress);
-  if (pass && pass->started()) {
-    pass->store_all(store);
-  } else {
-    compute_in_order(list.cells, store);
-  }
+  scheduler.run(store);
+  store.add_schedule_times(scheduler.times());
   progress.finish();
   if (list.stop) std::rethrow_exception(list.stop);
   report.close();

@@ -8,10 +8,11 @@
 // contributions have risen and fallen off again.
 //
 // Cells are independent: a cell's series reads nothing but the cell's depth,
-// its two surface-rate planes and the run's parameters. The pass computes
-// them on several threads and stores them from one thread in cell order, so
-// the diagnostics table, drch and zelkrdt come out the same for any number
-// of threads, including where a stop leaves them.
+// its two surface-rate planes and the run's parameters. This module computes
+// one cell's series and stores the cells; the cell scheduler
+// (cell_scheduler.hpp) spreads them over threads and hands them back in cell
+// order, so the diagnostics table, drch and zelkrdt come out the same for
+// any number of threads, including where a stop leaves them.
 #pragma once
 
 #include <cstdint>

@@ -95,11 +95,13 @@ class ReadingEnd {
 
   /// After the reading loop (and after the failing read has given up its
   /// line): `next` reads one record ahead and tells what it found.
+  /// Returns the notice line for a reading that ended before unreadable
+  /// lines only, and an empty text when nothing is to be said.
   template <class Next>
-  void check_rest(const RunState& s, InputFile& file, Next&& next) const {
+  [[nodiscard]] std::string check_rest(InputFile& file, Next&& next) const {
     // Reading that ended at the end of the file (also inside a record) lost
     // nothing that could be read.
-    if (failure_.ok() || failure_.error == textio::ReadError::end_of_file) return;
+    if (failure_.ok() || failure_.error == textio::ReadError::end_of_file) return {};
     long readable = 0;
     for (RecordAhead found = next(file); found != RecordAhead::none; found = next(file))
       if (found == RecordAhead::readable) ++readable;
@@ -113,8 +115,8 @@ class ReadingEnd {
       throw stop;
     }
     const long unread = file.line_number() - line_ + 1;
-    s.notice("reading of file '" + file.name() + "' ended at line " + decimal(line_) + ", which" +
-             why + "; lines not read: " + decimal(unread) + ", none of them a readable record");
+    return "reading of file '" + file.name() + "' ended at line " + decimal(line_) + ", which" +
+           why + "; lines not read: " + decimal(unread) + ", none of them a readable record";
   }
 
  private:
@@ -136,12 +138,12 @@ void read_zone_file(RunState& s, InputFile& file) {
       if (!end.at(list.read(s.izone(col, row)), file)) break;
     }
   });
-  end.check_rest(s, file, [](InputFile& f) {
+  s.notice(end.check_rest(file, [](InputFile& f) {
     std::int32_t row_read = 0;
     std::int32_t col_read = 0;
     float zone_read = 0.0f;
     return free_format_record(f, row_read, col_read, zone_read);
-  });
+  }));
   file.close();
 }
 
@@ -171,13 +173,13 @@ void read_precipitation_file(RunState& s, InputFile& file) {
                         precipitation);
     }
   });
-  end.check_rest(s, file, [](InputFile& f) {
+  s.notice(end.check_rest(file, [](InputFile& f) {
     std::int32_t row_read = 0;
     std::int32_t col_read = 0;
     std::int32_t k_read = 0;
     float amount_read = 0.0f;
     return free_format_record(f, row_read, col_read, k_read, amount_read);
-  });
+  }));
   file.close();
   // The element named by the last row, column and period read. When no
   // record was read, or the failing read left an index outside the grid,
@@ -244,6 +246,16 @@ void read_return_flow_file(RunState& s, InputFile& file) {
 }
 
 void read_fraction_file(RunState& s, InputFile& file) {
+  const FractionRecords read = read_fraction_records(s, file);
+  s.notice(read.notice);
+  s.say(fraction_line(read.irec, file.name()));
+}
+
+std::string fraction_line(std::int32_t irec, const std::string& name) {
+  return textio::list_write({"irec=", irec, " file " + name});
+}
+
+FractionRecords read_fraction_records(RunState& s, InputFile& file) {
   read_header(s, file, false);
   std::int32_t node = 0;
   std::int32_t row = 0;
@@ -251,14 +263,13 @@ void read_fraction_file(RunState& s, InputFile& file) {
   std::int32_t year = 0;
   float fraction = 0.0f;
   const textio::Target targets[] = {&node, &row, &col, &year, &fraction};
-  // Counts the records read successfully.
-  std::int32_t irec = 0;
+  FractionRecords read;
   ReadingEnd end;
   file.guard([&] {
     std::string_view line;
     while (file.lines().next_line(line)) {
       if (!end.at(textio::parse_record(fraction_record(), line, targets), file)) break;
-      ++irec;
+      ++read.irec;
       if (!std::isfinite(fraction))
         stop_not_finite("Irrigation fraction of row " + decimal(row) + ", column " + decimal(col) +
                             ", year " + decimal(year),
@@ -271,7 +282,7 @@ void read_fraction_file(RunState& s, InputFile& file) {
       }
     }
   });
-  end.check_rest(s, file, [](InputFile& f) {
+  read.notice = end.check_rest(file, [](InputFile& f) {
     std::string_view line;
     if (!f.lines().next_line(line)) return RecordAhead::none;
     // A blank line reads as a record of zeros, but it holds no data.
@@ -284,7 +295,7 @@ void read_fraction_file(RunState& s, InputFile& file) {
                                                                          : RecordAhead::unreadable;
   });
   file.close();
-  s.say(textio::list_write({"irec=", irec, " file " + file.name()}));
+  return read;
 }
 
 namespace {

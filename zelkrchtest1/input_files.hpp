@@ -70,6 +70,18 @@ void read_return_flow_records(RunState& state, InputFile& file,
 /// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
 /// fraction until the first read that fails; writes the "irec=" line.
 void read_fraction_file(RunState& state, InputFile& file);
+/// What reading the fraction file found, for a read ahead of its step: the
+/// number of records read and the notice of a reading that ended before
+/// unreadable lines (empty when there is none).
+struct FractionRecords {
+  std::int32_t irec = 0;
+  std::string notice;
+};
+/// The same without the console and notice lines (for a read ahead of its
+/// step, where they are shown).
+FractionRecords read_fraction_records(RunState& state, InputFile& file);
+/// The "irec=" line of a fraction file of `irec` records.
+std::string fraction_line(std::int32_t irec, const std::string& name);
 
 /// Land-surface elevation: exactly nrow x ncol records "row column elevation".
 void read_land_surface_file(RunState& state, InputFile& file);

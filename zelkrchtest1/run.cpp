@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "zelkrchtest1/head_file.hpp"
 #include "zelkrchtest1/input_file.hpp"
 #include "zelkrchtest1/input_files.hpp"
+#include "zelkrchtest1/read_ahead.hpp"
 #include "zelkrchtest1/result_files.hpp"
 #include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/surface_recharge.hpp"
@@ -62,78 +64,66 @@ void require_positive_finite(float value, std::string_view name, int entry) {
   throw stop;
 }
 
-/// The return-flow file read on a thread of its own while the precipitation
-/// file is read: the two largest inputs, independent of each other (the
-/// records go to rtrn and prcp). Everything the read would show, a console
-/// line or a stop, is held back and replayed at its own step, so the run
-/// looks exactly as when the files are read one after the other. Its entry
-/// of the control file (the next one) is read early for the same reason.
-class ReturnFlowReadAhead {
+/// Control entries 8 to 16, read as the precipitation file is opened so
+/// that the files they name can be read ahead. Reading stops at the first
+/// entry that fails; its stop is raised at that entry's own step.
+class LaterEntries {
  public:
-  ReturnFlowReadAhead() = default;
-  ReturnFlowReadAhead(const ReturnFlowReadAhead&) = delete;
-  ReturnFlowReadAhead& operator=(const ReturnFlowReadAhead&) = delete;
-  ~ReturnFlowReadAhead() {
-    cancel_.store(true, std::memory_order_relaxed);
-    if (reader_.joinable()) reader_.join();
-  }
+  static constexpr int first = 8;
 
-  /// Reads control entry 8, opens the file and starts reading it. A stop
-  /// on the way is kept for finish().
-  void start(RunState& s, ControlFile& control) {
-    started_ = true;
+  explicit LaterEntries(ControlFile& control) {
     try {
-      file_.emplace(InputFile::open(s, control.read_name(return_flow_entry)));
+      return_flow = control.read_name("8 (return-flow file name)");
+      ++read_;
+      release = control.read_name("9 (delayed storage release file name)");
+      ++read_;
+      fraction = control.read_name("10 (irrigation fraction file name)");
+      ++read_;
+      control.read("11 (enhf)", enhf);
+      control.require_finite("11 (enhf)", "enhf", enhf);
+      ++read_;
+      land_surface = control.read_name("12 (land-surface elevation file name)");
+      ++read_;
+      control.read("13 (nramp)", nramp);
+      ++read_;
+      control.read("14 (vlct)", vlct);
+      ++read_;
+      control.read("15 (dfst)", dfst);
+      ++read_;
+      active = control.read_name("16 (active-cells file name)");
+      ++read_;
     } catch (const Stop&) {
-      opening_failure_ = std::current_exception();
-      return;
-    }
-    try {
-      reader_ = std::thread([this, &s] { read(s); });
-    } catch (const std::system_error&) {
-      // No thread to be had: finish() reads the file.
+      failure_ = std::current_exception();
     }
   }
-  [[nodiscard]] bool started() const noexcept { return started_; }
 
-  /// The return-flow step: what reading the file there would have shown.
-  void finish(RunState& s) {
-    if (opening_failure_) std::rethrow_exception(opening_failure_);
-    if (!reader_.joinable()) {
-      read_return_flow_file(s, *file_);
-      return;
-    }
-    reader_.join();
-    if (header_failure_) std::rethrow_exception(header_failure_);
-    announce_return_flow(s, header_);
-    if (records_failure_) std::rethrow_exception(records_failure_);
+  /// True when `entry` was read.
+  [[nodiscard]] bool has(int entry) const noexcept { return entry < first + read_; }
+  /// At the step that reads `entry`: raises the stop of reading it, if any.
+  void require(int entry) const {
+    if (!has(entry)) std::rethrow_exception(failure_);
   }
 
-  static constexpr std::string_view return_flow_entry = "8 (return-flow file name)";
+  std::string return_flow, release, fraction, land_surface, active;
+  float enhf = 0.0f;
+  std::int32_t nramp = 0;
+  float vlct = 0.0f;
+  float dfst = 0.0f;
 
  private:
-  void read(RunState& s) {
-    try {
-      header_ = read_header_text(*file_);
-    } catch (...) {
-      header_failure_ = std::current_exception();
-      return;
-    }
-    try {
-      read_return_flow_records(s, *file_, &cancel_);
-    } catch (...) {
-      records_failure_ = std::current_exception();
-    }
-  }
+  int read_ = 0;
+  std::exception_ptr failure_;
+};
 
-  bool started_ = false;
-  std::optional<InputFile> file_;
-  std::exception_ptr opening_failure_;
-  std::string header_;
-  std::exception_ptr header_failure_;
-  std::exception_ptr records_failure_;
-  std::atomic<bool> cancel_{false};
-  std::thread reader_;
+/// Raises what a job read ahead threw, if anything.
+void rethrow_failure(const std::exception_ptr& failure) {
+  if (failure) std::rethrow_exception(failure);
+}
+
+/// The return-flow file's header, once read (a job read ahead).
+struct ReturnFlowAhead {
+  bool header_read = false;
+  std::string header;
 };
 
 }  // namespace
@@ -183,57 +173,94 @@ void run_input_side(RunState& s) {
   }
 
   enter_step(s, 9, "precipitation file");
-  ReturnFlowReadAhead return_flow;
+  // The four files after the precipitation file fill arrays of their own
+  // (rtrn, ifrc, surf, iac) that nothing reads before their steps: on
+  // several threads they are read while the precipitation file is. Each
+  // step below shows what reading its file there would have shown.
+  std::optional<LaterEntries> later;
+  ReturnFlowAhead return_flow;
+  FractionRecords fraction_read;
+  std::size_t return_flow_job = 0, fraction_job = 0, land_surface_job = 0, active_job = 0;
+  // Declared after everything its jobs write, so that a stop leaving this
+  // function waits for the job in hand before those go.
+  ReadAhead ahead;
   {
     InputFile file = InputFile::open(s, control.read_name("7 (precipitation file name)"));
-    if (s.threads > 1) return_flow.start(s, control);
+    const LaterEntries& e = later.emplace(control);
+    if (e.has(8)) {
+      return_flow_job = ahead.add([&s, &e, &return_flow, &ahead] {
+        InputFile rflow = InputFile::open(s, e.return_flow);
+        return_flow.header = read_header_text(rflow);
+        return_flow.header_read = true;
+        read_return_flow_records(s, rflow, &ahead.cancelled());
+      });
+    }
+    if (e.has(10)) {
+      fraction_job = ahead.add([&s, &e, &fraction_read] {
+        InputFile fraction = InputFile::open(s, e.fraction);
+        fraction_read = read_fraction_records(s, fraction);
+      });
+    }
+    if (e.has(12)) {
+      land_surface_job = ahead.add([&s, &e] {
+        InputFile surface = InputFile::open(s, e.land_surface);
+        read_land_surface_file(s, surface);
+      });
+    }
+    if (e.has(16)) {
+      active_job = ahead.add([&s, &e] {
+        InputFile active = InputFile::open(s, e.active);
+        read_active_cells_file(s, active);
+      });
+    }
+    ahead.start(s.threads > 1);
     read_precipitation_file(s, file);
   }
+  const LaterEntries& e = *later;
 
   enter_step(s, 10, "return-flow file");
-  if (return_flow.started()) {
-    return_flow.finish(s);
-  } else {
-    InputFile file = InputFile::open(s, control.read_name(ReturnFlowReadAhead::return_flow_entry));
-    read_return_flow_file(s, file);
+  e.require(8);
+  {
+    const std::exception_ptr failure = ahead.await(return_flow_job);
+    if (!return_flow.header_read) rethrow_failure(failure);
+    announce_return_flow(s, return_flow.header);
+    rethrow_failure(failure);
   }
 
   enter_step(s, 11, "irrigation fraction file");
-  {
-    // Entry 9 is only echoed: no file of that name is opened.
-    const std::string release = control.read_name("9 (delayed storage release file name)");
-    s.say(textio::list_write({"delayed storage release file name: " + release}));
-    const std::string name = control.read_name("10 (irrigation fraction file name)");
-    control.read("11 (enhf)", s.enhf);
-    control.require_finite("11 (enhf)", "enhf", s.enhf);
-    InputFile file = InputFile::open(s, name);
-    read_fraction_file(s, file);
-  }
+  // Entry 9 is only echoed: no file of that name is opened.
+  e.require(9);
+  s.say(textio::list_write({"delayed storage release file name: " + e.release}));
+  e.require(10);
+  e.require(11);
+  s.enhf = e.enhf;
+  rethrow_failure(ahead.await(fraction_job));
+  s.notice(fraction_read.notice);
+  s.say(fraction_line(fraction_read.irec, e.fraction));
 
   enter_step(s, 12, "surface recharge");
   compute_surface_recharge(s);
 
   enter_step(s, 13, "land-surface elevation file");
-  {
-    s.say(textio::list_write({"Land surface elevation"}));
-    InputFile file = InputFile::open(s, control.read_name("12 (land-surface elevation file name)"));
-    read_land_surface_file(s, file);
-  }
+  s.say(textio::list_write({"Land surface elevation"}));
+  e.require(12);
+  rethrow_failure(ahead.await(land_surface_job));
 
   enter_step(s, 14, "kernel parameters");
-  control.read("13 (nramp)", s.nramp);
-  control.read("14 (vlct)", s.vlct);
-  control.read("15 (dfst)", s.dfst);
+  e.require(13);
+  s.nramp = e.nramp;
+  e.require(14);
+  s.vlct = e.vlct;
+  e.require(15);
+  s.dfst = e.dfst;
   s.say(textio::list_write({"vlct=", s.vlct, " dfst=", s.dfst}));
   require_positive_finite(s.vlct, "vlct", 14);
   require_positive_finite(s.dfst, "dfst", 15);
 
   enter_step(s, 15, "active-cells file");
-  {
-    s.say(textio::list_write({"active cells"}));
-    InputFile file = InputFile::open(s, control.read_name("16 (active-cells file name)"));
-    read_active_cells_file(s, file);
-  }
+  s.say(textio::list_write({"active cells"}));
+  e.require(16);
+  rethrow_failure(ahead.await(active_job));
 
   enter_step(s, 16, "control file");
   control.close();

@@ -30,6 +30,20 @@ enum class RunPhase {
   finished,          // the run has ended (normally or at a stop)
 };
 
+/// What scheduling the delayed-recharge pass's cells over threads cost
+/// (measured for benchmarks only).
+struct ScheduleTimes {
+  /// Formatting diagnostics records on the threads that computed.
+  double formatting_seconds = 0.0;
+  /// The storing thread waiting for the next cell to store, with nothing
+  /// left to compute within its share of the window.
+  double store_waiting_seconds = 0.0;
+  /// Helper threads waiting for room in the window (summed over helpers).
+  double helper_waiting_seconds = 0.0;
+  /// Cells the storing thread computed itself between stores.
+  std::int64_t cells_computed_by_store = 0;
+};
+
 /// What the delayed-recharge pass did, for benchmarks.
 struct PassStatistics {
   std::int64_t cells = 0;
@@ -39,6 +53,8 @@ struct PassStatistics {
   /// Time spent formatting and writing diagnostics records, summed over the
   /// threads that did it.
   double writing_seconds = 0.0;
+  /// The times of the cell scheduler.
+  ScheduleTimes scheduling;
 };
 
 /// Looks on at a run without changing it: phase boundaries and the cells of
@@ -114,9 +130,10 @@ struct RunState {
 
   /// Writes one console line (the line end is added here).
   void say(std::string_view line) const { *console << line << '\n'; }
-  /// Writes one notice line, after "zelkrchtest1: ".
+  /// Writes one notice line, after "zelkrchtest1: "; an empty text says
+  /// nothing.
   void notice(std::string_view line) const {
-    if (notices != nullptr) *notices << "zelkrchtest1: " << line << '\n';
+    if (notices != nullptr && !line.empty()) *notices << "zelkrchtest1: " << line << '\n';
   }
 
   /// Full path of a file name relative to the model folder.

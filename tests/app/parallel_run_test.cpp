@@ -216,16 +216,25 @@ void replace_text(std::string& text, const std::string& from, const std::string&
   text.replace(text.find(from), from.size(), to);
 }
 
-// With several threads the return-flow file is read while the
-// precipitation file is; whatever stops the run there must stop it as a
-// one-thread run does: the same stop first, at the same step, after the same
-// console lines.
+/// The last line of a console text.
+std::string last_line(const std::string& text) {
+  const std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+// With several threads the return-flow, fraction, land-surface and
+// active-cell files are read while the precipitation file is; whatever stops
+// the run there must stop it as the steps one after the other do: the first
+// stop in the order of the steps, at its step, after the console lines of
+// the steps before it and of its own step up to the failing read.
 TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
   using zelk_test::TinyModel;
   struct Case {
     const char* what;
     void (*change)(TinyModel&);
     const char* message;  // part of the stop message
+    const char* last_console = nullptr;  // part of the last console line
   };
   const Case cases[] = {
       {"return-flow file missing",
@@ -248,6 +257,53 @@ TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
        [](TinyModel& m) { m.rflow.erase(m.rflow.rfind("2 3 ")); }, "End of file"},
       {"control file ends before the return-flow name",
        [](TinyModel& m) { m.control.erase(m.control.find("rflow.txt")); }, "End of file"},
+      {"fraction file missing",
+       [](TinyModel& m) { replace_text(m.control, "fraction.txt", "nofrac.txt"); },
+       "File 'nofrac.txt' does not exist", "release file name: release.txt"},
+      {"fraction row outside the grid",
+       [](TinyModel& m) { replace_text(m.fraction, "    2    1 1946", "    3    1 1946"); },
+       "array 'ifrc' above upper bound of 2", "release file name: release.txt"},
+      {"bad enhf entry", [](TinyModel& m) { replace_text(m.control, "2.0          enhf", "x"); },
+       "11 (enhf)", "release file name: release.txt"},
+      {"land-surface file missing",
+       [](TinyModel& m) { replace_text(m.control, "surface.txt", "nosurf.txt"); },
+       "File 'nosurf.txt' does not exist", "Land surface elevation"},
+      {"land-surface file one record short",
+       [](TinyModel& m) { m.surface.erase(m.surface.rfind("2 3 ")); }, "End of file",
+       "Land surface elevation"},
+      {"active-cells file missing",
+       [](TinyModel& m) { replace_text(m.control, "active.txt", "noactive.txt"); },
+       "File 'noactive.txt' does not exist", "active cells"},
+      {"control file ends before the active-cells name",
+       [](TinyModel& m) { m.control.erase(m.control.find("active.txt")); }, "End of file",
+       "active cells"},
+      {"bad vlct stops before a missing active-cells file",
+       [](TinyModel& m) {
+         replace_text(m.control, "5.0          vlct", "0.0");
+         replace_text(m.control, "active.txt", "noactive.txt");
+       },
+       "vlct must be a positive finite number", "vlct="},
+      {"return-flow stop before a missing land-surface file",
+       [](TinyModel& m) {
+         replace_text(m.rflow, "1947 0 0 0 58400", "1947 0 0 0 x");
+         replace_text(m.control, "surface.txt", "nosurf.txt");
+       },
+       "Bad real number in item 7 of list input", "nrecs"},
+      {"fraction stop before a missing active-cells file",
+       [](TinyModel& m) {
+         replace_text(m.fraction, "    2    1 1946", "    3    1 1946");
+         replace_text(m.control, "active.txt", "noactive.txt");
+       },
+       "array 'ifrc' above upper bound of 2", "release file name: release.txt"},
+      {"precipitation stop before every later file's",
+       [](TinyModel& m) {
+         m.precip += "3 1 0 1.0\n";
+         m.rflow.clear();
+         replace_text(m.control, "fraction.txt", "nofrac.txt");
+         m.surface.clear();
+         m.active.clear();
+       },
+       "array 'prcp' above upper bound of 2", "Precipitation, inches per season"},
   };
   for (const Case& c : cases) {
     TinyModel model;
@@ -265,6 +321,10 @@ TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
     EXPECT_EQ(outcomes[0].status, 2) << c.what;
     EXPECT_NE(outcomes[0].err.find(c.message), std::string::npos)
         << c.what << ": " << outcomes[0].err;
+    if (c.last_console != nullptr) {
+      EXPECT_NE(last_line(outcomes[0].out).find(c.last_console), std::string::npos)
+          << c.what << ": " << outcomes[0].out;
+    }
     EXPECT_EQ(outcomes[1].status, outcomes[0].status) << c.what;
     EXPECT_EQ(outcomes[1].out, outcomes[0].out) << c.what;
     EXPECT_EQ(outcomes[1].err, outcomes[0].err) << c.what;
