@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quadrature/single.hpp"
+#include "zelkrchtest1/platform.hpp"
 #include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
 
@@ -242,7 +243,7 @@ void read_heads_and_depth(RunState& s) {
     throw stop;
   }
   const std::unique_ptr<std::FILE, FileCloser> file(
-      std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "rb"));
+      std::filesystem::is_directory(path, error) ? nullptr : platform::open_file(path, "rb"));
   if (!file) {
     Stop stop("Cannot open file '" + name + "' for reading", exit_input_error);
     stop.add_place(place_opening(name));

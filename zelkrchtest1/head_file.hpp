@@ -29,7 +29,7 @@
 
 namespace zelkrchtest1 {
 
-/// ".\trans\1946P.HDS" with this host's folder separator.
+/// "./trans/1946P.HDS" (see fixed_file_name).
 std::string head_file_name();
 
 /// Size in bytes of the single-precision record header.

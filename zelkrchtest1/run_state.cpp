@@ -23,7 +23,7 @@ void allocate_arrays(RunState& s) {
 std::string fixed_file_name(std::initializer_list<std::string_view> parts) {
   std::string name = ".";
   for (const std::string_view part : parts) {
-    name += static_cast<char>(std::filesystem::path::preferred_separator);
+    name += '/';
     name += part;
   }
   return name;

@@ -122,8 +122,9 @@ struct RunState {
 /// derived nyrs and nyrs2 (all already set).
 void allocate_arrays(RunState& state);
 
-/// A fixed relative file name such as ".\trans\1946P.HDS", written with this
-/// host's folder separator and the leading "." kept.
+/// A fixed relative file name such as "./trans/1946P.HDS", with the leading
+/// "." kept. The slash separates folders on Linux and on Windows alike, so
+/// the name, and every message that shows it, reads the same on both.
 std::string fixed_file_name(std::initializer_list<std::string_view> parts);
 
 }  // namespace zelkrchtest1

@@ -237,9 +237,8 @@ TEST(CompleteRun, MissingOutputFolderStopsBeforeAnyOutput) {
   model.write_to(folder, /*with_tev=*/false);
   const RunResult run = run_in(folder);
   EXPECT_EQ(run.status, 2);
-  const std::string name = std::string(".") + char(std::filesystem::path::preferred_separator) +
-                           "TEV_test" + char(std::filesystem::path::preferred_separator) +
-                           "QAG_integration.txt";
+  // The same text on every system: the slash separates folders on Windows too.
+  const std::string name = "./TEV_test/QAG_integration.txt";
   EXPECT_NE(run.err.find("File '" + name + "' does not exist"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(folder.path() / tev));
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "zelkrchtest1/platform.hpp"
+
 namespace zelkrchtest1::textio {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr std::size_t default_buffer_size = std::size_t{1} << 20;
 LineReader::LineReader(const std::filesystem::path& path) : LineReader(path, default_buffer_size) {}
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t buffer_size) {
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = platform::open_file(path, "rb");
   opened_ = file_ != nullptr;
   if (file_ == nullptr) {
     eof_ = true;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "zelkrchtest1/platform.hpp"
+
 namespace zelkrchtest1::textio {
 
 namespace {
@@ -15,7 +17,7 @@ TextFileWriter::~TextFileWriter() { close(); }
 bool TextFileWriter::open(const std::filesystem::path& path) {
   if (file_ != nullptr) close();
   used_ = 0;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = platform::open_file(path, "wb");
   good_ = file_ != nullptr;
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
