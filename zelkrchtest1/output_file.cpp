@@ -11,7 +11,8 @@ namespace zelkrchtest1 {
 OutputFile::OutputFile(const RunState& state, std::string name)
     : name_(std::move(name)), path_(state.path_of(name_)) {
   errno = 0;
-  if (!writer_.open(path_)) {
+  if (!(state.open_output != nullptr ? writer_.open(state.open_output(path_))
+                                     : writer_.open(path_))) {
     const int error = errno;
     std::string message;
     if (error == ENOENT || error == 0) {

@@ -253,6 +253,7 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
   RunState state(folder, out);
   state.threads = options.threads > 0 ? options.threads : available_cpus();
   state.observer = options.observer;
+  state.open_output = options.open_output;
   const auto finish = [&state] {
     if (state.observer != nullptr) state.observer->phase_started(RunPhase::finished, state);
   };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <ostream>
@@ -74,6 +75,10 @@ struct RunState {
   int threads = 1;
   /// Optional onlooker (benchmarks); null in a plain run.
   RunObserver* observer = nullptr;
+  /// Opens an output file for writing in binary mode; null opens the named
+  /// file. Tests hand in a stream whose writes fail, a fault every system
+  /// has, where Linux alone has a device that is always full.
+  std::FILE* (*open_output)(const std::filesystem::path& path) = nullptr;
 
   /// The step of the run in progress, for the location line of a stop.
   int step = 0;
