@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -210,7 +211,7 @@ class CellStore {
     // and taken off the count of delayed years; the planes beyond the series
     // keep the unwritten marker, which never counts.
     std::int32_t completed = 0;
-    long plane = 2;
+    std::int64_t plane = 2;
     for (const YearRecord& record : series.records) {
       float value = record.cumulative;
       if (value > completion_threshold) {

@@ -1,6 +1,7 @@
 #include "zelkrchtest1/input_files.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -72,7 +73,7 @@ void read_precipitation_file(RunState& s, InputFile& file) {
       textio::ListRead list(file.lines());
       ++count;
       if (!list.read(row) || !list.read(col) || !list.read(k)) break;
-      float& precipitation = s.prcp(col, row, static_cast<long>(k) + 1);
+      float& precipitation = s.prcp(col, row, static_cast<std::int64_t>(k) + 1);
       if (!list.read(precipitation)) break;
       // An infinite amount (the word Infinity, or a number beyond the
       // largest 4-byte real) would give the cell an infinite recharge and
@@ -86,7 +87,7 @@ void read_precipitation_file(RunState& s, InputFile& file) {
   // The element named by the last row, column and period read. When no
   // record was read, or the failing read left an index outside the grid,
   // there is no such element and 0.0 is shown.
-  const long period = static_cast<long>(k) + 1;
+  const std::int64_t period = static_cast<std::int64_t>(k) + 1;
   const float value = s.prcp.contains({col, row, period}) ? s.prcp(col, row, period) : 0.0f;
   s.say(textio::list_write({count, row, col, k, value}));
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -169,8 +170,8 @@ void run_input_side(RunState& s) {
   s.pi = run_pi;
 
   enter_step(s, 7, "zone coefficients");
-  for (long z = 1; z <= s.nzon; ++z) {
-    for (long season = 1; season <= 2; ++season) {
+  for (std::int64_t z = 1; z <= s.nzon; ++z) {
+    for (std::int64_t season = 1; season <= 2; ++season) {
       const std::string entry = "5 (zone " + decimal(z) + ", season " + decimal(season) + ")";
       control.read(entry, s.rseg(z, 1, season), s.rseg(z, 2, season), s.rseg(z, 3, season));
     }

@@ -60,7 +60,7 @@ class RunObserver {
 
 /// Number of planes of `zelkrdt`: a cell's delayed-recharge series holds at
 /// most 299 years.
-inline constexpr long zelkrdt_planes = 300;
+inline constexpr std::int64_t zelkrdt_planes = 300;
 
 struct RunState {
   RunState(std::filesystem::path model_folder, std::ostream& console_stream)

@@ -4,6 +4,7 @@
 #include "zelkrchtest1/textio/line_reader.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -68,7 +69,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 
 bool LineReader::opened() const noexcept { return opened_; }
 
-long LineReader::line_number() const noexcept { return line_number_; }
+std::int64_t LineReader::line_number() const noexcept { return line_number_; }
 
 void LineReader::close() {
   if (file_ != nullptr) {

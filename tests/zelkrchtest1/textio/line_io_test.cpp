@@ -90,7 +90,7 @@ TEST(LineReader, LineEndsInMemory) {
     LineReader reader = LineReader::from_text(c.text);
     EXPECT_TRUE(reader.opened());
     EXPECT_EQ(all_lines(reader), c.lines) << testing::PrintToString(c.text);
-    EXPECT_EQ(reader.line_number(), static_cast<long>(c.lines.size()));
+    EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(c.lines.size()));
   }
 }
 
