@@ -17,7 +17,8 @@ constexpr std::int64_t max_partial_product = 2147483647L;
 constexpr std::int64_t max_element_count = 1073741823L;
 }  // namespace
 
-void throw_bounds_failure(const char* array, int dimension, std::int64_t index, std::int64_t upper) {
+void throw_bounds_failure(const char* array, int dimension, std::int64_t index,
+                          std::int64_t upper) {
   const bool below = index < lower_bound;
   std::string message = "Index '" + decimal(index) + "' of dimension " + decimal(dimension) +
                         " of array '" + array + "' ";

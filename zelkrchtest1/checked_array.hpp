@@ -26,7 +26,8 @@ namespace detail {
 
 /// Stops the run with the bounds message of an index outside [1, upper].
 [[noreturn, gnu::cold, gnu::noinline]] void throw_bounds_failure(const char* array, int dimension,
-                                                                 std::int64_t index, std::int64_t upper);
+                                                                 std::int64_t index,
+                                                                 std::int64_t upper);
 
 /// Element count of an array with the given extents (negative extents count
 /// as 0). Stops the run (exit status 2) when a partial product exceeds

@@ -110,8 +110,6 @@ void ProgressLine::draw(Clock::time_point now) {
   next_draw_ = now + interval_;
 }
 
-void ProgressLine::put(std::string_view bytes) const noexcept {
-  platform::write_raw(fd_, bytes);
-}
+void ProgressLine::put(std::string_view bytes) const noexcept { platform::write_raw(fd_, bytes); }
 
 }  // namespace zelkrchtest1

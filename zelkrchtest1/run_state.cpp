@@ -1,6 +1,6 @@
-#include <cstdint>
-
 #include "zelkrchtest1/run_state.hpp"
+
+#include <cstdint>
 
 namespace zelkrchtest1 {
 

@@ -764,7 +764,8 @@ TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
     const long bytes = failing == 0 ? 16 * page : (diagnostics_pages + failing - 1) * page;
     const TempFolder folder, copy;
     TinyModel{}.write_to(folder);
-    if (!run_on_small_disk(folder, bytes, copy)) GTEST_SKIP() << "no tmpfs mount allowed here (Linux, as root, only)";
+    if (!run_on_small_disk(folder, bytes, copy))
+      GTEST_SKIP() << "no tmpfs mount allowed here (Linux, as root, only)";
     EXPECT_EQ(copy.read("status"), "2\n");
     const std::string name = output_name(output_paths[failing]);
     EXPECT_EQ(copy.read("err"),

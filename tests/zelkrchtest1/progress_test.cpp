@@ -160,9 +160,9 @@ std::string console_row(HANDLE console, SHORT row, SHORT width) {
 
 TEST(ProgressLine, DrawnInPlaceOnAConsoleAndBlankedAtTheEnd) {
   AllocConsole();  // fails harmlessly when the process has one
-  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                     nullptr);
+  const HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (console == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(console, &info) == 0)
     GTEST_SKIP() << "no console to draw on here";

@@ -894,8 +894,8 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
   if (converted.ec == std::errc::result_out_of_range) {
     // Beyond the largest finite value or below the smallest subnormal: the
     // decimal magnitude (position of the first non-zero digit) tells which.
-    const std::int64_t magnitude =
-        exponent + static_cast<std::int64_t>(integer_digits) - static_cast<std::int64_t>(first_nonzero);
+    const std::int64_t magnitude = exponent + static_cast<std::int64_t>(integer_digits) -
+                                   static_cast<std::int64_t>(first_nonzero);
     result = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
   } else if (converted.ec != std::errc{} || converted.ptr != end) {
     return NumberParse::bad;
