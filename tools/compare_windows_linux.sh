@@ -10,7 +10,8 @@
 # input), the 20 x 30 model whose control file names its data files in a
 # subfolder with backslashes (run on Windows and compared with the Linux run
 # of the same names with slashes; in the console output the names it echoes
-# are compared with the slash), and the demo without its head file. Prints one line per model and "N passed, N failed".
+# are compared with the slash), the demo without its head file, and the
+# 20 x 30 model with a file named TEV_test in place of the output folder. Prints one line per model and "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 linux=$(realpath "$1")
@@ -61,6 +62,10 @@ done
 # A stop on a missing head file.
 cp -r "$work/models/demo" "$work/models/no_head_file"
 rm "$work/models/no_head_file/trans/1946P.HDS"
+# A stop with a reason of the system: a file where the output folder belongs.
+cp -r "$work/models/grid20x30" "$work/models/output_folder_is_a_file"
+rm -r "$work/models/output_folder_is_a_file/TEV_test"
+echo >"$work/models/output_folder_is_a_file/TEV_test"
 
 run() {  # run SYSTEM MODEL PROGRAM...
   local system=$1 model=$2
@@ -104,10 +109,10 @@ compare() {  # compare LINUX_MODEL WINDOWS_MODEL
   fi
 }
 
-for model in demo grid20x30 bad_elevation subfolder_slash no_head_file; do
+for model in demo grid20x30 bad_elevation subfolder_slash no_head_file output_folder_is_a_file; do
   run linux "$model" "$linux"
 done
-for model in demo grid20x30 bad_elevation subfolder_backslash no_head_file; do
+for model in demo grid20x30 bad_elevation subfolder_backslash no_head_file output_folder_is_a_file; do
   run windows "$model" "$wine" "$windows"
 done
 compare demo demo
@@ -115,5 +120,6 @@ compare grid20x30 grid20x30
 compare bad_elevation bad_elevation
 compare subfolder_slash subfolder_backslash
 compare no_head_file no_head_file
+compare output_folder_is_a_file output_folder_is_a_file
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
