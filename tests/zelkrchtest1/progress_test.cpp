@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,12 @@ TEST(ProgressLine, DrawnInPlaceOnAConsoleAndBlankedAtTheEnd) {
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (console == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(console, &info) == 0)
-    GTEST_SKIP() << "no console to draw on here";
+  if (console == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(console, &info) == 0) {
+    // Wine has a console only when started from a terminal; the Windows
+    // test run starts this test once more that way and requires it.
+    if (std::getenv("ZELK_REQUIRE_CONSOLE") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "no console to draw on here (Wine gives one when started from a terminal)";
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_BINARY);
   ASSERT_GE(fd, 0);
   const SHORT row = info.dwCursorPosition.Y;
