@@ -1,5 +1,5 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test
+.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test windows windows-test compare-windows
 
 PYTHON ?= python3
 DEMO   := examples/demo
@@ -43,6 +43,31 @@ FUZZ_SECONDS ?= 60
 FUZZ_BUILD   ?= build/fuzz
 fuzz:
 	fuzz/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
+
+# Windows: cross-compiled with MinGW-w64 (build/windows/app/zelkrchtest1.exe,
+# build/windows/tools/rchmap.exe and every test executable); the tests run
+# under Wine in a prefix of the build's own, quietly. The packages are
+# installed with apt-get when missing.
+export WINEDEBUG  := -all
+export WINEPREFIX := $(CURDIR)/build/windows/wineprefix
+export WINEDLLOVERRIDES := mscoree,mshtml=
+
+windows:
+	tools/install_windows_deps.sh
+	cmake --preset windows
+	cmake --build --preset windows
+
+windows-test: windows
+	tools/wine_prefix.sh
+	ctest --preset windows
+
+# The Linux and the Windows program on the same models: the output files, the
+# console output and the exit status must be the same bytes.
+compare-windows: windows
+	cmake --preset release
+	cmake --build --preset release --target zelkrchtest1
+	tools/wine_prefix.sh
+	PYTHON=$(PYTHON) tools/compare_windows_linux.sh build/release/app/zelkrchtest1 build/windows/app/zelkrchtest1.exe
 
 # Release archives in dist/: the Linux programs statically linked (preset
 # dist-linux), the Windows programs from the cross build, the README, the

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "zelkrchtest1/command_line.hpp"
+#include "zelkrchtest1/platform.hpp"
 
 int main(int argc, char** argv) {
+  zelkrchtest1::platform::use_binary_standard_streams();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return zelkrchtest1::run_command(args, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 #include "zelkrchtest1/checked_array.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,14 +10,15 @@
 namespace zelkrchtest1::detail {
 
 namespace {
-constexpr long lower_bound = 1;
+constexpr std::int64_t lower_bound = 1;
 // Largest partial product of extents, and largest element count whose byte
 // size (4 bytes an element) fits in a signed 32-bit size.
-constexpr long max_partial_product = 2147483647L;
-constexpr long max_element_count = 1073741823L;
+constexpr std::int64_t max_partial_product = 2147483647L;
+constexpr std::int64_t max_element_count = 1073741823L;
 }  // namespace
 
-void throw_bounds_failure(const char* array, int dimension, long index, long upper) {
+void throw_bounds_failure(const char* array, int dimension, std::int64_t index,
+                          std::int64_t upper) {
   const bool below = index < lower_bound;
   std::string message = "Index '" + decimal(index) + "' of dimension " + decimal(dimension) +
                         " of array '" + array + "' ";
@@ -25,10 +27,10 @@ void throw_bounds_failure(const char* array, int dimension, long index, long upp
   throw Stop(std::move(message), exit_input_error);
 }
 
-std::size_t checked_element_count(std::span<const long> extents) {
-  long count = 1;
-  for (const long e : extents) {
-    const long extent = e > 0 ? e : 0;
+std::size_t checked_element_count(std::span<const std::int64_t> extents) {
+  std::int64_t count = 1;
+  for (const std::int64_t e : extents) {
+    const std::int64_t extent = e > 0 ? e : 0;
     if (__builtin_mul_overflow(count, extent, &count) || count > max_partial_product)
       stop_input("Integer overflow when calculating the amount of memory to allocate");
   }

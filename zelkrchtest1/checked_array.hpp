@@ -26,13 +26,14 @@ namespace detail {
 
 /// Stops the run with the bounds message of an index outside [1, upper].
 [[noreturn, gnu::cold, gnu::noinline]] void throw_bounds_failure(const char* array, int dimension,
-                                                                 long index, long upper);
+                                                                 std::int64_t index,
+                                                                 std::int64_t upper);
 
 /// Element count of an array with the given extents (negative extents count
 /// as 0). Stops the run (exit status 2) when a partial product exceeds
 /// 2147483647 or the count exceeds 1073741823, so that the byte size of a
 /// 4-byte element array fits in 32 bits.
-std::size_t checked_element_count(std::span<const long> extents);
+std::size_t checked_element_count(std::span<const std::int64_t> extents);
 
 /// Zero-filled storage for `count` elements of `size` bytes; stops the run
 /// with exit status 1 when it cannot be obtained.
@@ -53,10 +54,10 @@ class CheckedArray {
   CheckedArray() = default;
 
   /// Allocates the array with lower bounds 1 and the given upper bounds.
-  static CheckedArray allocate(const char* name, std::array<long, Rank> upper) {
+  static CheckedArray allocate(const char* name, std::array<std::int64_t, Rank> upper) {
     CheckedArray array;
     array.name_ = name;
-    std::array<long, Rank> extents{};
+    std::array<std::int64_t, Rank> extents{};
     for (int d = 0; d < Rank; ++d) extents[d] = upper[d] > 0 ? upper[d] : 0;
     const std::size_t count = detail::checked_element_count(extents);
     array.extent_ = extents;
@@ -65,32 +66,32 @@ class CheckedArray {
     return array;
   }
 
-  T& operator()(long j, long i) requires(Rank == 2) {
+  T& operator()(std::int64_t j, std::int64_t i) requires(Rank == 2) {
     check(1, i);
     check(0, j);
     return data_.get()[(j - 1) + extent_[0] * (i - 1)];
   }
-  const T& operator()(long j, long i) const requires(Rank == 2) {
+  const T& operator()(std::int64_t j, std::int64_t i) const requires(Rank == 2) {
     return const_cast<CheckedArray&>(*this)(j, i);
   }
 
-  T& operator()(long j, long i, long k) requires(Rank == 3) {
+  T& operator()(std::int64_t j, std::int64_t i, std::int64_t k) requires(Rank == 3) {
     check(2, k);
     check(1, i);
     check(0, j);
     return data_.get()[(j - 1) + extent_[0] * ((i - 1) + extent_[1] * (k - 1))];
   }
-  const T& operator()(long j, long i, long k) const requires(Rank == 3) {
+  const T& operator()(std::int64_t j, std::int64_t i, std::int64_t k) const requires(Rank == 3) {
     return const_cast<CheckedArray&>(*this)(j, i, k);
   }
 
   /// Upper bound (= extent) of dimension `dimension` (1-based).
-  [[nodiscard]] long upper(int dimension) const noexcept { return extent_[dimension - 1]; }
+  [[nodiscard]] std::int64_t upper(int dimension) const noexcept { return extent_[dimension - 1]; }
   [[nodiscard]] const char* name() const noexcept { return name_; }
   [[nodiscard]] std::size_t size() const noexcept { return count_; }
 
   /// Whether the indices lie within the bounds (no stop).
-  [[nodiscard]] bool contains(std::array<long, Rank> index) const noexcept {
+  [[nodiscard]] bool contains(std::array<std::int64_t, Rank> index) const noexcept {
     for (int d = 0; d < Rank; ++d)
       if (index[d] < 1 || index[d] > extent_[d]) return false;
     return true;
@@ -106,16 +107,16 @@ class CheckedArray {
   }
 
  private:
-  void check(int d, long index) const {
+  void check(int d, std::int64_t index) const {
     // One compare covers both bounds: index - 1 wraps to a huge unsigned
     // value when index < 1.
-    if (static_cast<unsigned long>(index - 1) >= static_cast<unsigned long>(extent_[d]))
+    if (static_cast<std::uint64_t>(index - 1) >= static_cast<std::uint64_t>(extent_[d]))
         [[unlikely]]
       detail::throw_bounds_failure(name_, d + 1, index, extent_[d]);
   }
 
   const char* name_ = "";
-  std::array<long, Rank> extent_{};
+  std::array<std::int64_t, Rank> extent_{};
   std::size_t count_ = 0;
   std::unique_ptr<T, detail::FreeDeleter> data_;
 };

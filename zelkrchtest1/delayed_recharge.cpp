@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "quadrature/qag.hpp"
@@ -202,7 +203,7 @@ class CellStore : public CellSink {
     // and taken off the count of delayed years; the planes beyond the series
     // keep the unwritten marker, which never counts.
     std::int32_t completed = 0;
-    long plane = 2;
+    std::int64_t plane = 2;
     for (const YearRecord& record : series.records) {
       float value = record.cumulative;
       if (value > completion_threshold) {

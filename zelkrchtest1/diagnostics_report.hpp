@@ -14,7 +14,7 @@
 
 namespace zelkrchtest1 {
 
-/// ".\TEV_test\QAG_integration.txt" with this host's folder separator.
+/// "./TEV_test/QAG_integration.txt" (see fixed_file_name).
 std::string diagnostics_file_name();
 
 /// Width of the header and of every record.

@@ -3,12 +3,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "quadrature/single.hpp"
+#include "zelkrchtest1/platform.hpp"
 #include "zelkrchtest1/stop.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
 
@@ -47,7 +49,7 @@ constexpr HeadFileLayout layouts_in_trial_order[] = {
 };
 
 /// First byte of the 16-character label: after two integers and two reals.
-long label_offset(const HeadFileShape& shape) noexcept {
+std::int64_t label_offset(const HeadFileShape& shape) noexcept {
   return shape.header_offset + 8 + 2 * shape.real_bytes;
 }
 
@@ -69,11 +71,11 @@ std::uint64_t record_pair_bytes(const HeadFileShape& shape, std::uint64_t cells)
 
 bool fits(HeadFileLayout layout, std::span<const unsigned char> b, std::uint64_t size) noexcept {
   const HeadFileShape shape = shape_of(layout);
-  const auto at = [&b](long offset) { return &b[static_cast<std::size_t>(offset)]; };
-  const long label = label_offset(shape);
+  const auto at = [&b](std::int64_t offset) { return &b[static_cast<std::size_t>(offset)]; };
+  const std::int64_t label = label_offset(shape);
   // Every layout is judged on its header's bytes, and a sequential one on
   // the marker that opens the array record too.
-  const long needed = shape.marker_bytes > 0 ? shape.array_offset : shape.header_bytes;
+  const std::int64_t needed = shape.marker_bytes > 0 ? shape.array_offset : shape.header_bytes;
   if (b.size() < static_cast<std::size_t>(needed)) return false;
   if (!printable_text(b.subspan(static_cast<std::size_t>(label), 16))) return false;
   const std::int32_t ncol = integer_at(at(label + 16));
@@ -124,7 +126,7 @@ Stop unknown_layout(const std::string& name, std::span<const unsigned char> b, s
       "found " + decimal_u(size) + " bytes; first integer " + decimal(integer_at(b.data()));
   for (const HeadFileLayout layout :
        {HeadFileLayout::single_stream, HeadFileLayout::double_stream}) {
-    const long label = label_offset(shape_of(layout));
+    const std::int64_t label = label_offset(shape_of(layout));
     if (b.size() < static_cast<std::size_t>(label + 24)) continue;
     found += "; as a " + std::string(layout_name(layout)) + ": label " +
              shown_text(b.subspan(static_cast<std::size_t>(label), 16)) + ", " +
@@ -148,7 +150,7 @@ struct FileCloser {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
-Stop end_of_file(const std::string& name, long offset) {
+Stop end_of_file(const std::string& name, std::int64_t offset) {
   Stop stop("End of file", exit_input_error);
   stop.add_place(place_at_byte(name, offset));
   return stop;
@@ -156,10 +158,10 @@ Stop end_of_file(const std::string& name, long offset) {
 
 /// Reads exactly `bytes.size()` bytes; stops with "End of file" (located at
 /// the byte where the file ended) when the file is shorter.
-void read_exactly(std::FILE* file, std::span<unsigned char> bytes, long& offset,
+void read_exactly(std::FILE* file, std::span<unsigned char> bytes, std::int64_t& offset,
                   const std::string& name) {
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  offset += static_cast<long>(got);
+  offset += static_cast<std::int64_t>(got);
   if (got != bytes.size()) throw end_of_file(name, offset);
 }
 
@@ -242,7 +244,7 @@ void read_heads_and_depth(RunState& s) {
     throw stop;
   }
   const std::unique_ptr<std::FILE, FileCloser> file(
-      std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "rb"));
+      std::filesystem::is_directory(path, error) ? nullptr : platform::open_file(path, "rb"));
   if (!file) {
     Stop stop("Cannot open file '" + name + "' for reading", exit_input_error);
     stop.add_place(place_opening(name));
@@ -254,7 +256,7 @@ void read_heads_and_depth(RunState& s) {
   // Too short for any header: the single-precision stream's header read
   // ends the run.
   if (got < static_cast<std::size_t>(head_record_bytes))
-    throw end_of_file(name, static_cast<long>(got));
+    throw end_of_file(name, static_cast<std::int64_t>(got));
   const std::uint64_t size = std::filesystem::file_size(path, error);
   const std::span<const unsigned char> first_bytes(probe.data(), got);
   const std::optional<HeadFileLayout> layout =
@@ -286,9 +288,9 @@ void read_heads_and_depth(RunState& s) {
     stop.add_place(place_at_byte(name, shape.header_offset));
     throw stop;
   }
-  long offset = shape.array_offset;
+  std::int64_t offset = shape.array_offset;
   if (std::fseek(file.get(), offset, SEEK_SET) != 0)
-    throw end_of_file(name, static_cast<long>(got));
+    throw end_of_file(name, static_cast<std::int64_t>(got));
   const std::size_t width = static_cast<std::size_t>(shape.real_bytes);
   std::vector<unsigned char> bytes(heads.size() * width);
   read_exactly(file.get(), bytes, offset, name);
@@ -312,11 +314,11 @@ void read_heads_and_depth(RunState& s) {
   }
   // An infinite or NaN head of a cell whose depth is formed: the huge
   // finite values MODFLOW writes for dry and inactive cells pass.
-  for (long i = 1; i <= s.nrow; ++i) {
-    for (long j = 1; j <= s.ncol; ++j) {
+  for (std::int64_t i = 1; i <= s.nrow; ++i) {
+    for (std::int64_t j = 1; j <= s.ncol; ++j) {
       const float head = s.heads(j, i);
       if (s.iac(j, i) == 0 || std::isfinite(head)) continue;
-      const long index = (i - 1) * s.heads.upper(1) + (j - 1);
+      const std::int64_t index = (i - 1) * s.heads.upper(1) + (j - 1);
       Stop stop(not_finite_message("Head of layer " + decimal(record.ilay) + ", row " + decimal(i) +
                                        ", column " + decimal(j),
                                    head),
@@ -329,8 +331,8 @@ void read_heads_and_depth(RunState& s) {
 
 void compute_depth_to_water(RunState& s) {
   s.dpth.fill(0.0f);
-  for (long i = 1; i <= s.nrow; ++i) {
-    for (long j = 1; j <= s.ncol; ++j) {
+  for (std::int64_t i = 1; i <= s.nrow; ++i) {
+    for (std::int64_t j = 1; j <= s.ncol; ++j) {
       if (s.iac(j, i) == 0) continue;
       const float depth = single(wide(s.surf(j, i)) - wide(s.heads(j, i)));
       // A head above the land surface puts the water table at the surface.

@@ -29,13 +29,13 @@
 
 namespace zelkrchtest1 {
 
-/// ".\trans\1946P.HDS" with this host's folder separator.
+/// "./trans/1946P.HDS" (see fixed_file_name).
 std::string head_file_name();
 
 /// Size in bytes of the single-precision record header.
-inline constexpr long head_record_bytes = 44;
+inline constexpr std::int64_t head_record_bytes = 44;
 /// Size in bytes of the double-precision record header.
-inline constexpr long double_head_record_bytes = 52;
+inline constexpr std::int64_t double_head_record_bytes = 52;
 /// Bytes at the start of a file that decide its layout.
 inline constexpr std::size_t head_layout_probe_bytes = 64;
 /// Largest column or row count taken as plausible. A count read from the
@@ -52,11 +52,11 @@ enum class HeadFileLayout {
 
 /// Where the parts of the first record sit in a file of a layout.
 struct HeadFileShape {
-  long header_offset;  // first byte of the record header
-  long header_bytes;   // 44 or 52
-  long array_offset;   // first byte of the first head value
-  long real_bytes;     // 4 or 8: width of the times and of every head value
-  long marker_bytes;   // 4 per record end for sequential files, else 0
+  std::int64_t header_offset;  // first byte of the record header
+  std::int64_t header_bytes;   // 44 or 52
+  std::int64_t array_offset;   // first byte of the first head value
+  std::int64_t real_bytes;     // 4 or 8: width of the times and of every head value
+  std::int64_t marker_bytes;   // 4 per record end for sequential files, else 0
 };
 
 [[nodiscard]] HeadFileShape shape_of(HeadFileLayout layout) noexcept;

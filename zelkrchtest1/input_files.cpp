@@ -1,6 +1,7 @@
 #include "zelkrchtest1/input_files.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -102,7 +103,7 @@ class ReadingEnd {
     // Reading that ended at the end of the file (also inside a record) lost
     // nothing that could be read.
     if (failure_.ok() || failure_.error == textio::ReadError::end_of_file) return {};
-    long readable = 0;
+    std::int64_t readable = 0;
     for (RecordAhead found = next(file); found != RecordAhead::none; found = next(file))
       if (found == RecordAhead::readable) ++readable;
     const std::string why = " does not parse as a record (" + failure_.message() + ")";
@@ -114,14 +115,14 @@ class ReadingEnd {
       stop.add_place(place_at_line(file.name(), line_));
       throw stop;
     }
-    const long unread = file.line_number() - line_ + 1;
+    const std::int64_t unread = file.line_number() - line_ + 1;
     return "reading of file '" + file.name() + "' ended at line " + decimal(line_) + ", which" +
            why + "; lines not read: " + decimal(unread) + ", none of them a readable record";
   }
 
  private:
   textio::ReadStatus failure_;
-  long line_ = 0;
+  std::int64_t line_ = 0;
 };
 
 }  // namespace
@@ -162,7 +163,7 @@ void read_precipitation_file(RunState& s, InputFile& file) {
       if (!end.at(list.read(row), file) || !end.at(list.read(col), file) ||
           !end.at(list.read(k), file))
         break;
-      float& precipitation = s.prcp(col, row, static_cast<long>(k) + 1);
+      float& precipitation = s.prcp(col, row, static_cast<std::int64_t>(k) + 1);
       if (!end.at(list.read(precipitation), file)) break;
       // An infinite amount (the word Infinity, or a number beyond the
       // largest 4-byte real) would give the cell an infinite recharge and
@@ -184,7 +185,7 @@ void read_precipitation_file(RunState& s, InputFile& file) {
   // The element named by the last row, column and period read. When no
   // record was read, or the failing read left an index outside the grid,
   // there is no such element and 0.0 is shown.
-  const long period = static_cast<long>(k) + 1;
+  const std::int64_t period = static_cast<std::int64_t>(k) + 1;
   const float value = s.prcp.contains({col, row, period}) ? s.prcp(col, row, period) : 0.0f;
   s.say(textio::list_write({count, row, col, k, value}));
 }

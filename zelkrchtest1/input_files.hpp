@@ -26,8 +26,8 @@ inline constexpr int header_length = 80;
 /// Year slot of a calendar year in the return-flow and fraction files: years
 /// up to 1946 share slot 1, later years Y go to slot Y - 1945.
 inline constexpr std::int32_t last_year_of_slot_one = 1946;
-inline constexpr long year_slot(std::int32_t year) noexcept {
-  return year <= last_year_of_slot_one ? 1 : static_cast<long>(year) - 1945;
+inline constexpr std::int64_t year_slot(std::int32_t year) noexcept {
+  return year <= last_year_of_slot_one ? 1 : static_cast<std::int64_t>(year) - 1945;
 }
 
 /// Return-flow amounts are multiplied by 1/29200 (as the nearest float) to

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "zelkrchtest1/stop.hpp"
 
@@ -11,10 +13,23 @@ namespace zelkrchtest1 {
 OutputFile::OutputFile(const RunState& state, std::string name)
     : name_(std::move(name)), path_(state.path_of(name_)) {
   errno = 0;
-  if (!writer_.open(path_)) {
+  if (!(state.open_output != nullptr ? writer_.open(state.open_output(path_))
+                                     : writer_.open(path_))) {
     const int error = errno;
     std::string message;
-    if (error == ENOENT || error == 0) {
+    // A folder in the file's place, or a file in its folder's place: Linux
+    // says so, Windows reports "Permission denied" and "No such file". The
+    // Linux words are used on both, so that the message is the same.
+    std::error_code ignored;
+    const std::string_view reason =
+        std::filesystem::is_directory(path_, ignored) ? "Is a directory"
+        : std::filesystem::exists(path_.parent_path(), ignored) &&
+                !std::filesystem::is_directory(path_.parent_path(), ignored)
+            ? "Not a directory"
+            : "";
+    if (!reason.empty()) {
+      message = "Cannot open file '" + name_ + "': " + std::string(reason);
+    } else if (error == ENOENT || error == 0) {
       message = "File '" + name_ + "' does not exist";
     } else {
       message = "Cannot open file '" + name_ + "': " + std::strerror(error);

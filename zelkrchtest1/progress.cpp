@@ -1,10 +1,9 @@
 #include "zelkrchtest1/progress.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
+
+#include "zelkrchtest1/platform.hpp"
 
 namespace zelkrchtest1 {
 
@@ -39,7 +38,7 @@ ProgressLine::ProgressLine(std::string_view what, std::int64_t total, int fd,
       total_(total),
       fd_(fd),
       interval_(interval),
-      shown_(::isatty(fd) == 1),
+      shown_(platform::is_terminal(fd)),
       start_(Clock::now()),
       next_draw_(start_) {
   if (!shown_) return;
@@ -111,13 +110,6 @@ void ProgressLine::draw(Clock::time_point now) {
   next_draw_ = now + interval_;
 }
 
-void ProgressLine::put(std::string_view bytes) const noexcept {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void ProgressLine::put(std::string_view bytes) const noexcept { platform::write_raw(fd_, bytes); }
 
 }  // namespace zelkrchtest1

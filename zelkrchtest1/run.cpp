@@ -1,11 +1,9 @@
 #include "zelkrchtest1/run.hpp"
 
-#include <sched.h>
-
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <csignal>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "zelkrchtest1/head_file.hpp"
 #include "zelkrchtest1/input_file.hpp"
 #include "zelkrchtest1/input_files.hpp"
+#include "zelkrchtest1/platform.hpp"
 #include "zelkrchtest1/read_ahead.hpp"
 #include "zelkrchtest1/result_files.hpp"
 #include "zelkrchtest1/stop.hpp"
@@ -153,8 +152,8 @@ void run_input_side(RunState& s) {
   s.pi = run_pi;
 
   enter_step(s, 7, "zone coefficients");
-  for (long z = 1; z <= s.nzon; ++z) {
-    for (long season = 1; season <= 2; ++season) {
+  for (std::int64_t z = 1; z <= s.nzon; ++z) {
+    for (std::int64_t season = 1; season <= 2; ++season) {
       const std::string entry = "5 (zone " + decimal(z) + ", season " + decimal(season) + ")";
       control.read(entry, s.rseg(z, 1, season), s.rseg(z, 2, season), s.rseg(z, 3, season));
       const std::string cell = " of zone " + decimal(z) + ", season " + decimal(season);
@@ -269,27 +268,18 @@ void run_input_side(RunState& s) {
   read_heads_and_depth(s);
 }
 
-int available_cpus() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
-}
+int available_cpus() noexcept { return platform::available_cpus(); }
 
 int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
                 const RunOptions& options) {
-  // Past a file-size limit (ulimit -f) a write raises SIGXFSZ, which would
-  // kill the process halfway through an output file. Ignored, the write
-  // fails with EFBIG instead and the run stops naming the file.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A write past a file-size limit then fails and the run stops naming the
+  // file, instead of the process being killed halfway through it.
+  platform::ignore_file_size_signal();
   RunState state(folder, out);
   state.notices = &err;
   state.threads = options.threads > 0 ? options.threads : available_cpus();
   state.observer = options.observer;
+  state.open_output = options.open_output;
   const auto finish = [&state] {
     if (state.observer != nullptr) state.observer->phase_started(RunPhase::finished, state);
   };

@@ -15,6 +15,8 @@ struct RunOptions {
   int threads = 0;
   /// Optional onlooker (benchmarks, progress); see RunObserver.
   RunObserver* observer = nullptr;
+  /// Opens the output files; see RunState::open_output.
+  std::FILE* (*open_output)(const std::filesystem::path& path) = nullptr;
 };
 
 /// Number of CPUs this process may run on (its affinity mask), at least 1.

@@ -1,11 +1,13 @@
 #include "zelkrchtest1/run_state.hpp"
 
+#include <cstdint>
+
 namespace zelkrchtest1 {
 
 void allocate_arrays(RunState& s) {
-  const long ncol = s.ncol;
-  const long nrow = s.nrow;
-  const long periods = static_cast<long>(s.ntrs) + 1;
+  const std::int64_t ncol = s.ncol;
+  const std::int64_t nrow = s.nrow;
+  const std::int64_t periods = static_cast<std::int64_t>(s.ntrs) + 1;
   s.rseg = RealArray3::allocate("rseg", {s.nzon, 3, 2});
   s.prcp = RealArray3::allocate("prcp", {ncol, nrow, periods});
   s.rtrn = RealArray3::allocate("rtrn", {ncol, nrow, s.nyrs2});
@@ -23,7 +25,7 @@ void allocate_arrays(RunState& s) {
 std::string fixed_file_name(std::initializer_list<std::string_view> parts) {
   std::string name = ".";
   for (const std::string_view part : parts) {
-    name += static_cast<char>(std::filesystem::path::preferred_separator);
+    name += '/';
     name += part;
   }
   return name;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <ostream>
@@ -75,7 +76,7 @@ class RunObserver {
 
 /// Number of planes of `zelkrdt`: a cell's delayed-recharge series holds at
 /// most 299 years.
-inline constexpr long zelkrdt_planes = 300;
+inline constexpr std::int64_t zelkrdt_planes = 300;
 
 struct RunState {
   RunState(std::filesystem::path model_folder, std::ostream& console_stream)
@@ -93,6 +94,10 @@ struct RunState {
   int threads = 1;
   /// Optional onlooker (benchmarks); null in a plain run.
   RunObserver* observer = nullptr;
+  /// Opens an output file for writing in binary mode; null opens the named
+  /// file. Tests hand in a stream whose writes fail, a fault every system
+  /// has, where Linux alone has a device that is always full.
+  std::FILE* (*open_output)(const std::filesystem::path& path) = nullptr;
 
   /// The step of the run in progress, for the location line of a stop.
   int step = 0;
@@ -146,8 +151,9 @@ struct RunState {
 /// derived nyrs and nyrs2 (all already set).
 void allocate_arrays(RunState& state);
 
-/// A fixed relative file name such as ".\trans\1946P.HDS", written with this
-/// host's folder separator and the leading "." kept.
+/// A fixed relative file name such as "./trans/1946P.HDS", with the leading
+/// "." kept. The slash separates folders on Linux and on Windows alike, so
+/// the name, and every message that shows it, reads the same on both.
 std::string fixed_file_name(std::initializer_list<std::string_view> parts);
 
 }  // namespace zelkrchtest1

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace zelkrchtest1 {
 
@@ -16,7 +17,7 @@ void stop_not_finite(std::string what, float value) {
   stop_input(not_finite_message(std::move(what), value));
 }
 
-std::string decimal(long value) {
+std::string decimal(std::int64_t value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
@@ -39,11 +40,11 @@ std::string quoted(std::string_view file) {
 
 std::string place_opening(std::string_view file) { return "opening " + quoted(file); }
 
-std::string place_at_line(std::string_view file, long line) {
+std::string place_at_line(std::string_view file, std::int64_t line) {
   return "line " + decimal(line) + " of " + quoted(file);
 }
 
-std::string place_at_end(std::string_view file, long last_line) {
+std::string place_at_end(std::string_view file, std::int64_t last_line) {
   std::string text = "end of " + quoted(file);
   if (last_line > 0)
     text += " (after line " + decimal(last_line) + ")";
@@ -52,7 +53,7 @@ std::string place_at_end(std::string_view file, long last_line) {
   return text;
 }
 
-std::string place_at_byte(std::string_view file, long offset) {
+std::string place_at_byte(std::string_view file, std::int64_t offset) {
   return "byte " + decimal(offset) + " of " + quoted(file);
 }
 

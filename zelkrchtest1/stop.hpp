@@ -11,6 +11,7 @@
 // up (the file and line being read); the run sequence adds the step.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -60,16 +61,16 @@ std::string not_finite_message(std::string what, float value);
 
 // Places within an input file, worded for the location line.
 std::string place_opening(std::string_view file);
-std::string place_at_line(std::string_view file, long line);
-std::string place_at_end(std::string_view file, long last_line);
-std::string place_at_byte(std::string_view file, long offset);
+std::string place_at_line(std::string_view file, std::int64_t line);
+std::string place_at_end(std::string_view file, std::int64_t last_line);
+std::string place_at_byte(std::string_view file, std::int64_t offset);
 
 /// The location line printed before every stop message: the step of the run
 /// and, when known, the place in the input.
 std::string location_line(int step, std::string_view step_title, std::string_view place);
 
 /// Decimal text of an integer (for messages).
-std::string decimal(long value);
+std::string decimal(std::int64_t value);
 
 /// Shortest text that reads back as the same float ("-1.5", "0", "inf",
 /// "nan"), for messages.

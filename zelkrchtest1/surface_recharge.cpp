@@ -1,6 +1,7 @@
 #include "zelkrchtest1/surface_recharge.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
@@ -16,9 +17,9 @@ constexpr float days_per_season = 182.5f;
 constexpr float halves = 2.0f;
 
 // Indices of the coefficient triple rseg(zone, *, season).
-constexpr long threshold = 1;
-constexpr long coefficient = 2;
-constexpr long exponent = 3;
+constexpr std::int64_t threshold = 1;
+constexpr std::int64_t coefficient = 2;
+constexpr std::int64_t exponent = 3;
 
 /// a (P - P0)^b / 12 / 182.5 for P > P0. The difference and the power are
 /// rounded to float on their own; the power is the single-precision one.
@@ -31,15 +32,15 @@ float power_law(float precipitation, float p0, float a, float b) {
 
 void compute_precipitation_recharge(RunState& s) {
   s.say(textio::list_write({"Compute precip recharge and summer irr. enh."}));
-  for (long k = 0; k <= s.ntrs; ++k) {
+  for (std::int64_t k = 0; k <= s.ntrs; ++k) {
     const bool summer = k % 2 == 0;
-    const long season = summer ? 1 : 2;
-    const long period = k + 1;
-    const long year = k / 2 + 1;
-    for (long i = 1; i <= s.nrow; ++i) {
-      for (long j = 1; j <= s.ncol; ++j) {
+    const std::int64_t season = summer ? 1 : 2;
+    const std::int64_t period = k + 1;
+    const std::int64_t year = k / 2 + 1;
+    for (std::int64_t i = 1; i <= s.nrow; ++i) {
+      for (std::int64_t j = 1; j <= s.ncol; ++j) {
         bool matched = false;
-        for (long z = 1; z <= s.nzon; ++z) {
+        for (std::int64_t z = 1; z <= s.nzon; ++z) {
           // A zone number is compared with z as a real, exactly: 1.5 or NaN
           // match no zone.
           if (s.izone(j, i) != static_cast<float>(z)) continue;
@@ -66,18 +67,18 @@ void compute_precipitation_recharge(RunState& s) {
 void compute_total_surface_recharge(RunState& s) {
   s.say(textio::list_write({"Total surface recharge"}));
   s.trate.fill(0.0f);
-  for (long i = 1; i <= s.nrow; ++i) {
-    for (long j = 1; j <= s.ncol; ++j) {
+  for (std::int64_t i = 1; i <= s.nrow; ++i) {
+    for (std::int64_t j = 1; j <= s.ncol; ++j) {
       const float p1 = s.prcp(j, i, 1);
       const float p2 = s.prcp(j, i, 2);
       s.trate(j, i, 1) = single((wide(p1) + wide(p2)) / wide(halves));
       const float e1 = s.ifrc(j, i, 1);
       const float r1 = s.rtrn(j, i, 1);
       s.trate(j, i, 2) = single((wide(p1) + wide(e1) + wide(r1) + wide(p2)) / wide(halves));
-      for (long k = 2; k <= s.ntrs; ++k) {
+      for (std::int64_t k = 2; k <= s.ntrs; ++k) {
         const float p = s.prcp(j, i, k + 1);
         if (k % 2 == 0) {
-          const long year = k / 2 + 1;
+          const std::int64_t year = k / 2 + 1;
           s.trate(j, i, k + 1) =
               single(wide(p) + wide(s.ifrc(j, i, year)) + wide(s.rtrn(j, i, year)));
         } else {

@@ -42,7 +42,13 @@ ClockValues local_clock() {
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   std::tm local{};
+  // The library stands alone, so its one system difference stays here:
+  // the thread-safe local time conversion is spelt differently on Windows.
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
   localtime_r(&seconds, &local);
+#endif
   const auto since_second = now - system_clock::from_time_t(seconds);
   const long long millis = duration_cast<milliseconds>(since_second).count();
   ClockValues clock;

@@ -1,12 +1,11 @@
 // The program as a modeller runs it: the executable started in a model
 // folder, with its exit status, console lines and stop message.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/model_folder.hpp"
+#include "app/run_executable.hpp"
 
 namespace {
 
@@ -22,15 +21,11 @@ struct Outcome {
 };
 
 /// Runs the program in `folder` through the shell; `limits` is prepended to
-/// the command (e.g. "ulimit -v 600000; ").
+/// the command on Linux (e.g. "ulimit -v 600000; ").
 Outcome run_program_in(const TempFolder& folder, const std::string& limits = "") {
-  const TempFolder capture;
-  const std::string command = "cd '" + folder.path().string() + "' && " + limits + "'" +
-                              ZELK_APP_PATH + "' >'" + (capture.path() / "out").string() + "' 2>'" +
-                              (capture.path() / "err").string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return {status, capture.read("out"), capture.read("err")};
+  const zelk_test::ProgramRun run =
+      zelk_test::run_executable(folder.path(), ZELK_APP_PATH, {}, limits);
+  return {run.signalled ? -1 : run.status, run.out, run.err};
 }
 
 TEST(App, CompleteRunPrintsTheConsoleSequenceAndExitsZero) {
@@ -84,6 +79,9 @@ TEST(App, ArraySizeOverflowStopsWithStatusTwo) {
 TEST(App, AllocationFailureStopsWithStatusOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "cmd has no address-space limit like ulimit -v (the failed allocation is "
+                  "tested in process by the run tests)";
 #else
   // A 1000 x 1000 grid: zelkrdt alone needs 1.2 GB, beyond a 600 MB
   // address-space limit; every size check passes.

@@ -10,8 +10,11 @@
 // these inputs), "End of file", the bounds message of the arrays, the open
 // and write failures naming the file.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "app/model_folder.hpp"
+#include "app/run_executable.hpp"
 #include "zelkrchtest1/run.hpp"
 
 namespace {
@@ -669,7 +673,9 @@ std::vector<Case> output_file_cases() {
          .outputs = (1u << n) - 1,
          .as_normal_run = true});
   }
-  // A full disk under each output in turn.
+  // A full disk under each output in turn (Linux's /dev/full; on Windows,
+  // CompleteRun.FailingStreamStopsAndNamesTheFile injects a failing write).
+#ifndef _WIN32
   for (unsigned n = 0; n < 4; ++n) {
     const std::filesystem::path path = output_paths[n];
     cases.push_back(
@@ -685,6 +691,7 @@ std::vector<Case> output_file_cases() {
          .as_normal_run = true,
          .executable = n == 1});
   }
+#endif
   // A cell whose water table lies 400 years of travel deep: its series
   // runs out of planes at year 299, after the records of years 0 ... 298.
   cases.push_back(
@@ -735,22 +742,15 @@ Outcome run_in_process(const TempFolder& folder) {
 }
 
 /// The program as a user starts it; a signal (a crash, a sanitizer abort)
-/// is reported as such. `limits` goes before the command ("ulimit -f 20; ").
+/// is reported as such. `limits` goes before the command on Linux
+/// ("ulimit -f 20 && ").
 Outcome run_executable(const TempFolder& folder, const std::string& limits = "") {
-  const TempFolder capture;
-  const std::string command = "cd '" + folder.path().string() + "' && " + limits + "'" +
-                              ZELK_APP_PATH + "' >'" + (capture.path() / "out").string() + "' 2>'" +
-                              (capture.path() / "err").string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
+  const zelk_test::ProgramRun run =
+      zelk_test::run_executable(folder.path(), ZELK_APP_PATH, {}, limits);
   Outcome outcome;
-  outcome.err = capture.read("err");
-  if (WIFEXITED(raw)) {
-    outcome.status = WEXITSTATUS(raw);
-    // The shell reports a child killed by a signal as 128 + the signal.
-    outcome.signalled = outcome.status > 128;
-  } else {
-    outcome.signalled = true;
-  }
+  outcome.status = run.status;
+  outcome.signalled = run.signalled;
+  outcome.err = run.err;
   return outcome;
 }
 
@@ -852,7 +852,11 @@ TEST(BadInput, TheExecutableExitsAsTheRunDoes) {
 }
 
 TEST(BadInput, UnwritableOutputFolderStops) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only attribute on a Windows folder does not stop writes into it";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+#endif
   const TempFolder folder;
   TinyModel{}.write_to(folder);
   std::filesystem::permissions(
@@ -873,6 +877,10 @@ TEST(BadInput, UnwritableOutputFolderStops) {
 /// `copy`. False when the system allows no such mount (not root, or in a
 /// container without the capability).
 bool run_on_small_disk(const TempFolder& folder, long bytes, const TempFolder& copy) {
+#ifdef _WIN32
+  (void)folder, (void)bytes, (void)copy;
+  return false;  // no mount namespaces
+#else
   const std::string f = folder.path().string();
   const std::string c = copy.path().string();
   const std::string script = "mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs '" + f +
@@ -882,6 +890,7 @@ bool run_on_small_disk(const TempFolder& folder, long bytes, const TempFolder& c
   const std::string command = "unshare -m sh -c \"" + script + "\" 2>/dev/null";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 && std::filesystem::exists(copy.path() / "status");
+#endif
 }
 
 TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
@@ -894,7 +903,8 @@ TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
     const long bytes = failing == 0 ? 16 * page : (diagnostics_pages + failing - 1) * page;
     const TempFolder folder, copy;
     TinyModel{}.write_to(folder);
-    if (!run_on_small_disk(folder, bytes, copy)) GTEST_SKIP() << "no tmpfs mount allowed here";
+    if (!run_on_small_disk(folder, bytes, copy))
+      GTEST_SKIP() << "no tmpfs mount allowed here (Linux, as root, only)";
     EXPECT_EQ(copy.read("status"), "2\n");
     const std::string name = output_name(output_paths[failing]);
     EXPECT_EQ(copy.read("err"),
@@ -918,6 +928,9 @@ TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
 }
 
 TEST(BadInput, FileSizeLimitStopsTheRunInsteadOfKillingIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit of a process (ulimit -f, SIGXFSZ)";
+#endif
   // 20 KB: the diagnostics table (about 100 KB) cannot be written whole.
   const TempFolder folder;
   TinyModel{}.write_to(folder);

@@ -3,10 +3,6 @@
 // a refused command line starts no run.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "app/model_folder.hpp"
+#include "app/run_executable.hpp"
 
 namespace {
 
@@ -26,22 +23,11 @@ struct Outcome {
   std::string err;
 };
 
-/// Runs `program` with `args` in `folder` through the shell, every argument
-/// in double quotes (read alike by sh and cmd).
+/// Runs `program` with `args` in `folder` through the shell.
 Outcome run_in(const TempFolder& folder, const char* program,
                const std::vector<std::string>& args) {
-  const TempFolder capture;
-  std::string command = "cd \"" + folder.path().string() + "\" && \"" + program + "\"";
-  for (const std::string& arg : args) command += " \"" + arg + "\"";
-  command += " >\"" + (capture.path() / "out").string() + "\" 2>\"" +
-             (capture.path() / "err").string() + "\"";
-  const int raw = std::system(command.c_str());
-#ifdef _WIN32
-  const int status = raw;
-#else
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-  return {status, capture.read("out"), capture.read("err")};
+  const zelk_test::ProgramRun run = zelk_test::run_executable(folder.path(), program, args);
+  return {run.signalled ? -1 : run.status, run.out, run.err};
 }
 
 /// Names of everything in `folder`, sorted, with the folder's path removed.

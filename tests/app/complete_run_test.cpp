@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
@@ -30,9 +31,9 @@ struct RunResult {
   std::string out, err;
 };
 
-RunResult run_in(const TempFolder& folder) {
+RunResult run_in(const TempFolder& folder, const zelkrchtest1::RunOptions& options = {}) {
   std::ostringstream out, err;
-  const int status = zelkrchtest1::run_program(folder.path(), out, err);
+  const int status = zelkrchtest1::run_program(folder.path(), out, err, options);
   return {status, out.str(), err.str()};
 }
 
@@ -237,9 +238,8 @@ TEST(CompleteRun, MissingOutputFolderStopsBeforeAnyOutput) {
   model.write_to(folder, /*with_tev=*/false);
   const RunResult run = run_in(folder);
   EXPECT_EQ(run.status, 2);
-  const std::string name = std::string(".") + char(std::filesystem::path::preferred_separator) +
-                           "TEV_test" + char(std::filesystem::path::preferred_separator) +
-                           "QAG_integration.txt";
+  // The same text on every system: the slash separates folders on Windows too.
+  const std::string name = "./TEV_test/QAG_integration.txt";
   EXPECT_NE(run.err.find("File '" + name + "' does not exist"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(folder.path() / tev));
 }
@@ -264,7 +264,8 @@ TEST(CompleteRun, SeriesBeyondThePlanesStopsAfterItsRecords) {
 }
 
 TEST(CompleteRun, FailedWriteStopsAndNamesTheFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full here (FailingStreamStopsAndNamesTheFile injects the failure)";
   TempFolder folder;
   OneCellModel model;
   model.write_to(folder);
@@ -276,6 +277,32 @@ TEST(CompleteRun, FailedWriteStopsAndNamesTheFile) {
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
   // The files after it are not written.
   EXPECT_FALSE(std::filesystem::exists(folder.path() / ach));
+}
+
+/// Opens the recharge package file as a stream that takes no writes (opened
+/// for reading), the other outputs as usual.
+std::FILE* open_with_failing_recharge_file(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  if (path.filename() != "1946P.RCH") return std::fopen(name.c_str(), "wb");
+  std::fclose(std::fopen(name.c_str(), "wb"));
+  return std::fopen(name.c_str(), "rb");
+}
+
+TEST(CompleteRun, FailingStreamStopsAndNamesTheFile) {
+  TempFolder folder;
+  OneCellModel model;
+  model.write_to(folder);
+  const RunResult run = run_in(folder, {.open_output = open_with_failing_recharge_file});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("zelkrchtest1: run stopped in step 19 (result files), writing file "
+                          "'./TEV_test/1946P.RCH'\nCannot write file './TEV_test/1946P.RCH'",
+                          0),
+            0u)
+      << run.err;
+  // Left empty, and the files after it are not written.
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / rch), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / ach));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / qag_file));
 }
 
 }  // namespace

@@ -3,7 +3,18 @@
 // also when the pass stops at year 299; the observer sees the cells in order
 // on the calling thread.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -397,6 +408,19 @@ TEST(ParallelRun, ObserverSeesEveryCellInOrderOnTheCallingThread) {
   }
 }
 
+#ifdef _WIN32
+TEST(ParallelRun, ThreadCountFollowsTheAffinityMask) {
+  // The process on its lowest CPU only (as `start /affinity 1`), then back.
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_NE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system), 0);
+  const DWORD_PTR lowest = process & (~process + 1);
+  ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), lowest), 0);
+  const int seen = zelkrchtest1::available_cpus();
+  SetProcessAffinityMask(GetCurrentProcess(), process);
+  EXPECT_EQ(seen, 1);
+  EXPECT_GE(zelkrchtest1::available_cpus(), 1);
+}
+#else
 TEST(ParallelRun, ThreadCountFollowsTheAffinityMask) {
   // Run on one CPU only (as under `taskset -c 0`), in a thread of its own so
   // that the test process keeps its mask.
@@ -417,5 +441,6 @@ TEST(ParallelRun, ThreadCountFollowsTheAffinityMask) {
   EXPECT_EQ(seen, 1);
   EXPECT_GE(zelkrchtest1::available_cpus(), 1);
 }
+#endif
 
 }  // namespace

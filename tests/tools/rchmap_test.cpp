@@ -332,8 +332,10 @@ TEST(Rchmap, OptionsForOtherFolders) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {recharge_map_name, depth_map_name, years_map_name})
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "pictures" / name)) << name;
-  // The picture names the source as given.
-  EXPECT_NE(folder.read("pictures/1946P_depth_to_water.svg").find(outputs + "/1946P.ACH"),
+  // The picture names the source as given, with / between folders (as
+  // Windows also writes it).
+  EXPECT_NE(folder.read("pictures/1946P_depth_to_water.svg")
+                .find(std::filesystem::path(outputs).generic_string() + "/1946P.ACH"),
             std::string::npos);
 }
 

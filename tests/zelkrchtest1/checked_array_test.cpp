@@ -56,7 +56,7 @@ TEST(CheckedArray, StartsZeroAndIsColumnMajorFromOne) {
 }
 
 struct BoundsCase {
-  long j, i, k;
+  std::int64_t j, i, k;
   const char* message;
 };
 
@@ -114,7 +114,7 @@ TEST(CheckedArray, ZeroAndNegativeExtentsGiveEmptyArrays) {
 TEST(CheckedArray, SizeOverflowStopsBeforeAllocating) {
   const std::string overflow = "Integer overflow when calculating the amount of memory to allocate";
   struct SizeCase {
-    long e1, e2, e3;
+    std::int64_t e1, e2, e3;
     bool stops;
   };
   const SizeCase cases[] = {
@@ -137,7 +137,7 @@ TEST(CheckedArray, SizeOverflowStopsBeforeAllocating) {
   }
   // The largest count allowed (32767 x 32769 = 2^30 - 1), checked without
   // allocating its 4 GiB.
-  const long at_limit[] = {32767, 32769, 1};
+  const std::int64_t at_limit[] = {32767, 32769, 1};
   EXPECT_EQ(detail::checked_element_count(at_limit), 1073741823u);
 }
 

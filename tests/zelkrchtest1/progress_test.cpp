@@ -1,16 +1,31 @@
-// The progress line: its text, drawn in place on a terminal and blanked out
-// at the end, nothing at all on a pipe; and the program's delayed-recharge
-// pass showing it when standard error is a terminal and not otherwise.
+// The progress line: its text, drawn in place on a terminal (a pseudo-
+// terminal on Linux, a console on Windows) and blanked out at the end,
+// nothing at all on a pipe or the null device; and the program's
+// delayed-recharge pass showing it when standard error is a terminal and not
+// otherwise.
 #include "zelkrchtest1/progress.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +61,7 @@ TEST(ProgressText, CountsPercentageElapsedAndRemainingTime) {
     EXPECT_EQ(ProgressLine::text("delayed recharge", c.done, c.total, c.elapsed), c.line);
 }
 
+#ifndef _WIN32
 /// Reads what is waiting on a descriptor without blocking.
 std::string drain(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
@@ -135,8 +151,92 @@ TEST(ProgressLine, NothingAtAllOnAPipe) {
   EXPECT_EQ(drain(fds[0]), "");
   ::close(fds[0]);
 }
+#else
+/// The characters of one row of the console screen buffer.
+std::string console_row(HANDLE console, SHORT row, SHORT width) {
+  std::string text(static_cast<std::size_t>(width), '?');
+  DWORD read = 0;
+  if (ReadConsoleOutputCharacterA(console, text.data(), static_cast<DWORD>(width), {0, row},
+                                  &read) == 0)
+    return "(unreadable)";
+  text.resize(read);
+  return text;
+}
+
+TEST(ProgressLine, DrawnInPlaceOnAConsoleAndBlankedAtTheEnd) {
+  AllocConsole();  // fails harmlessly when the process has one
+  const HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (console == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(console, &info) == 0) {
+    // Wine has a console only when started from a terminal; the Windows
+    // test run starts this test once more that way and requires it.
+    if (std::getenv("ZELK_REQUIRE_CONSOLE") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "no console to draw on here (Wine gives one when started from a terminal)";
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_BINARY);
+  ASSERT_GE(fd, 0);
+  const SHORT row = info.dwCursorPosition.Y;
+  const SHORT width = info.dwSize.X;
+  {
+    ProgressLine progress("delayed recharge", 3, fd, std::chrono::milliseconds(0));
+    EXPECT_TRUE(progress.shown());
+    for (int n = 0; n < 3; ++n) progress.advance();
+    // The last drawing overwrote the others on the same row.
+    EXPECT_TRUE(console_row(console, row, width)
+                    .starts_with("delayed recharge  3/3 cells  100.0%  0:00 elapsed"))
+        << console_row(console, row, width);
+    GetConsoleScreenBufferInfo(console, &info);
+    EXPECT_EQ(info.dwCursorPosition.Y, row);
+    progress.finish();
+  }
+  EXPECT_EQ(console_row(console, row, width).find_first_not_of(' '), std::string::npos)
+      << console_row(console, row, width);
+  GetConsoleScreenBufferInfo(console, &info);
+  EXPECT_EQ(info.dwCursorPosition.Y, row);
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  _close(fd);
+}
+
+TEST(ProgressLine, NothingAtAllOnAPipe) {
+  int fds[2];
+  ASSERT_EQ(_pipe(fds, 4096, _O_BINARY), 0);
+  {
+    ProgressLine progress("delayed recharge", 3, fds[1], std::chrono::milliseconds(0));
+    EXPECT_FALSE(progress.shown());
+    for (int n = 0; n < 3; ++n) progress.advance();
+    progress.finish();
+  }
+  _close(fds[1]);
+  char buffer[64];
+  EXPECT_EQ(_read(fds[0], buffer, sizeof buffer), 0);  // end of file at once
+  _close(fds[0]);
+}
+#endif
+
+TEST(ProgressLine, NothingOnTheNullDevice) {
+  // A character device, but no terminal: Windows' _isatty would say yes.
+#ifdef _WIN32
+  const int fd = _open("NUL", _O_WRONLY | _O_BINARY);
+#else
+  const int fd = ::open("/dev/null", O_WRONLY);
+#endif
+  ASSERT_GE(fd, 0);
+  {
+    ProgressLine progress("delayed recharge", 3, fd, std::chrono::milliseconds(0));
+    EXPECT_FALSE(progress.shown());
+  }
+#ifdef _WIN32
+  _close(fd);
+#else
+  ::close(fd);
+#endif
+}
 
 // --- the program ---------------------------------------------------------
+
+#ifndef _WIN32
 
 struct ProgramRun {
   int status = -1;
@@ -221,6 +321,13 @@ TEST(ProgressLine, ProgramShowsItOnATerminalOnly) {
   EXPECT_EQ(zelk_test::lines_of(piped.stdout_text), zelk_test::tiny_model_console());
   EXPECT_EQ(folder.read("TEV_test/1946P.RCH"), outputs);
 }
+
+#else
+TEST(ProgressLine, ProgramShowsItOnATerminalOnly) {
+  GTEST_SKIP() << "needs a pseudo-terminal as the program's standard error; on Windows "
+                  "DrawnInPlaceOnAConsoleAndBlankedAtTheEnd draws on a console in process";
+}
+#endif
 
 }  // namespace
 }  // namespace zelkrchtest1

@@ -11,6 +11,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -824,7 +825,7 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
   const std::string_view mantissa = text.substr(mantissa_begin, i - mantissa_begin);
 
   // Exponent: a letter E, D or Q with an optional sign, or a sign alone.
-  long exponent = 0;
+  std::int64_t exponent = 0;
   bool plain_exponent = true;  // none, or E with from_chars' own syntax
   if (i < text.size()) {
     const char letter = static_cast<char>(text[i] | 0x20);
@@ -848,11 +849,11 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
     // between zero and infinity then. The clamp grows with the mantissa,
     // whose digits may make up for an exponent of the same size
     // ("1000...0D-200000" with 200000 zeros is 1).
-    constexpr long exponent_clamp = 100000;
-    const long clamp = exponent_clamp + static_cast<long>(mantissa.size());
-    long parsed = 0;
+    constexpr std::int64_t exponent_clamp = 100000;
+    const std::int64_t clamp = exponent_clamp + static_cast<std::int64_t>(mantissa.size());
+    std::int64_t parsed = 0;
     const auto converted = std::from_chars(text.data() + exponent_begin, text.data() + i, parsed);
-    exponent = converted.ec == std::errc{} ? std::min<long>(parsed, clamp) : clamp;
+    exponent = converted.ec == std::errc{} ? std::min<std::int64_t>(parsed, clamp) : clamp;
     if (negative_exponent) exponent = -exponent;
   }
   if (digit_count == 0) {
@@ -893,8 +894,8 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
   if (converted.ec == std::errc::result_out_of_range) {
     // Beyond the largest finite value or below the smallest subnormal: the
     // decimal magnitude (position of the first non-zero digit) tells which.
-    const long magnitude =
-        exponent + static_cast<long>(integer_digits) - static_cast<long>(first_nonzero);
+    const std::int64_t magnitude = exponent + static_cast<std::int64_t>(integer_digits) -
+                                   static_cast<std::int64_t>(first_nonzero);
     result = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
   } else if (converted.ec != std::errc{} || converted.ptr != end) {
     return NumberParse::bad;

@@ -4,8 +4,11 @@
 #include "zelkrchtest1/textio/line_reader.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include "zelkrchtest1/platform.hpp"
 
 namespace zelkrchtest1::textio {
 
@@ -16,7 +19,7 @@ constexpr std::size_t default_buffer_size = std::size_t{1} << 20;
 LineReader::LineReader(const std::filesystem::path& path) : LineReader(path, default_buffer_size) {}
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t buffer_size) {
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = platform::open_file(path, "rb");
   opened_ = file_ != nullptr;
   if (file_ == nullptr) {
     eof_ = true;
@@ -66,7 +69,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
 
 bool LineReader::opened() const noexcept { return opened_; }
 
-long LineReader::line_number() const noexcept { return line_number_; }
+std::int64_t LineReader::line_number() const noexcept { return line_number_; }
 
 void LineReader::close() {
   if (file_ != nullptr) {

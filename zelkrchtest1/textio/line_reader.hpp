@@ -2,6 +2,7 @@
 // CR LF or a lone CR; the line end is not part of the line.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ class LineReader {
   /// The next line, valid until the next call; false at end of file.
   bool next_line(std::string_view& line);
   /// Number of the line last returned by next_line (1-based; 0 before the first).
-  [[nodiscard]] long line_number() const noexcept;
+  [[nodiscard]] std::int64_t line_number() const noexcept;
   /// True when reading stopped because of a read error (a directory, an I/O
   /// error) rather than at the end of the file; next_line then returned false.
   [[nodiscard]] bool read_failed() const noexcept { return read_failed_; }
@@ -52,7 +53,7 @@ class LineReader {
   bool eof_ = false;
   bool opened_ = false;
   bool read_failed_ = false;
-  long line_number_ = 0;
+  std::int64_t line_number_ = 0;
 };
 
 }  // namespace zelkrchtest1::textio

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "zelkrchtest1/platform.hpp"
+
 namespace zelkrchtest1::textio {
 
 namespace {
@@ -13,9 +15,13 @@ constexpr std::size_t writer_buffer_size = std::size_t{1} << 20;
 TextFileWriter::~TextFileWriter() { close(); }
 
 bool TextFileWriter::open(const std::filesystem::path& path) {
+  return open(platform::open_file(path, "wb"));
+}
+
+bool TextFileWriter::open(std::FILE* stream) {
   if (file_ != nullptr) close();
   used_ = 0;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = stream;
   good_ = file_ != nullptr;
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);

@@ -18,6 +18,9 @@ class TextFileWriter {
 
   /// Creates or replaces the file. Returns false when it cannot be opened.
   bool open(const std::filesystem::path& path);
+  /// Writes to a stream opened in binary mode (null: it could not be
+  /// opened), which close() closes.
+  bool open(std::FILE* stream);
   /// Space for `n` more characters of the current line; call commit(n') after
   /// writing n' <= n characters there. Lets hot loops format in place.
   char* reserve(std::size_t n);

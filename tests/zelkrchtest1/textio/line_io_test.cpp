@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,7 +90,7 @@ TEST(LineReader, LineEndsInMemory) {
     LineReader reader = LineReader::from_text(c.text);
     EXPECT_TRUE(reader.opened());
     EXPECT_EQ(all_lines(reader), c.lines) << testing::PrintToString(c.text);
-    EXPECT_EQ(reader.line_number(), static_cast<long>(c.lines.size()));
+    EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(c.lines.size()));
   }
 }
 
@@ -244,7 +245,8 @@ TEST(TextFileWriter, OutputLargerThanTheBuffer) {
 }
 
 TEST(TextFileWriter, FullDeviceIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full here (FailingStreamIsReported injects the failure)";
   {
     TextFileWriter writer;
     ASSERT_TRUE(writer.open("/dev/full"));
@@ -260,6 +262,32 @@ TEST(TextFileWriter, FullDeviceIsReported) {
     EXPECT_FALSE(writer.good());  // detected while writing, before the close
     EXPECT_FALSE(writer.close());
   }
+}
+
+TEST(TextFileWriter, FailingStreamIsReported) {
+  // A stream opened for reading takes no writes, on every system.
+  TempFolder folder;
+  const std::string path = folder.file("read_only.txt").string();
+  std::fclose(std::fopen(path.c_str(), "wb"));
+  {
+    TextFileWriter writer;
+    ASSERT_TRUE(writer.open(std::fopen(path.c_str(), "rb")));
+    writer.write_line("one short line");
+    EXPECT_TRUE(writer.good());    // still in the writer's buffer
+    EXPECT_FALSE(writer.close());  // the only write happens at close
+    EXPECT_FALSE(writer.good());
+  }
+  {
+    TextFileWriter writer;
+    ASSERT_TRUE(writer.open(std::fopen(path.c_str(), "rb")));
+    const std::string chunk(1000, 'x');
+    for (int i = 0; i < 5000 && writer.good(); ++i) writer.write_line(chunk);
+    EXPECT_FALSE(writer.good());  // detected while writing, before the close
+    EXPECT_FALSE(writer.close());
+  }
+  EXPECT_EQ(fs::file_size(path), 0u);
+  TextFileWriter unopened;
+  EXPECT_FALSE(unopened.open(static_cast<std::FILE*>(nullptr)));
 }
 
 TEST(TextFileWriter, MissingFolderFailsToOpenAndReopenResets) {

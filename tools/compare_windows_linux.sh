@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Runs the Linux program and the Windows program (under Wine) on the same
+# model folders and compares, byte for byte, the four output files, standard
+# output, standard error and the exit status.
+#
+#   tools/compare_windows_linux.sh LINUX_PROGRAM WINDOWS_PROGRAM.exe [WORK_FOLDER]
+#
+# The models: the demo (40 x 60), a 20 x 30 model with 420 active cells, the
+# demo with a bad value in its land-surface file (a run that stops on bad
+# input), the 20 x 30 model whose control file names its data files in a
+# subfolder with backslashes (run on Windows and compared with the Linux run
+# of the same names with slashes; in the console output the names it echoes
+# are compared with the slash), the demo without its head file, and the
+# 20 x 30 model with a file named TEV_test in place of the output folder. Prints one line per model and "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+work=${3:-build/compare}
+PYTHON=${PYTHON:-python3}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+$PYTHON -B examples/generate_dataset.py --preset demo --out "$work/models/demo" --quiet
+$PYTHON -B examples/generate_dataset.py --rows 20 --cols 30 --out "$work/models/grid20x30" --quiet
+
+# A stop on bad input: the first land-surface elevation of the demo is not a number.
+cp -r "$work/models/demo" "$work/models/bad_elevation"
+$PYTHON -B - "$work/models/bad_elevation" <<'PY'
+import pathlib, sys
+folder = pathlib.Path(sys.argv[1])
+control = (folder / "rchcontrol.txt").read_text().split("\n")
+names = [line.split()[0] for line in control if line.split() and (folder / line.split()[0]).is_file()]
+lines = (folder / names[4]).read_bytes().split(b"\n")
+fields = lines[1].split()
+fields[2] = b"abc"
+lines[1] = b" ".join(fields)
+(folder / names[4]).write_bytes(b"\n".join(lines))
+PY
+# Data files in a subfolder, named with "\" for Windows and "/" for Linux.
+for sep in slash backslash; do
+  folder="$work/models/subfolder_$sep"
+  cp -r "$work/models/grid20x30" "$folder"
+  $PYTHON -B - "$folder" "$sep" <<'PY'
+import pathlib, sys
+folder, sep = pathlib.Path(sys.argv[1]), "\\" if sys.argv[2] == "backslash" else "/"
+control = (folder / "rchcontrol.txt").read_text().split("\n")
+(folder / "data").mkdir()
+for index, line in enumerate(control):
+    name = line.split()[0] if line.split() else ""
+    if name and (folder / name).is_file() and name != "rchcontrol.txt":
+        (folder / name).rename(folder / "data" / name)
+        control[index] = "data" + sep + line
+(folder / "rchcontrol.txt").write_text("\n".join(control))
+PY
+done
+# A stop on a missing head file.
+cp -r "$work/models/demo" "$work/models/no_head_file"
+rm "$work/models/no_head_file/trans/1946P.HDS"
+# A stop with a reason of the system: a file where the output folder belongs.
+cp -r "$work/models/grid20x30" "$work/models/output_folder_is_a_file"
+rm -r "$work/models/output_folder_is_a_file/TEV_test"
+echo >"$work/models/output_folder_is_a_file/TEV_test"
+
+run() {  # run SYSTEM MODEL PROGRAM...
+  local system=$1 model=$2
+  shift 2
+  local folder="$work/$system/$model"
+  mkdir -p "$work/$system"
+  cp -r "$work/models/$model" "$folder"
+  (cd "$folder" && "$@" >"$folder.stdout" 2>"$folder.stderr"; echo $? >"$folder.status")
+}
+
+passed=0
+failed=0
+compare() {  # compare LINUX_MODEL WINDOWS_MODEL
+  local l="$work/linux/$1" w="$work/windows/$2" bad=()
+  if [ "$1" != "$2" ]; then  # the Windows names with \, echoed on the console
+    sed 's#data\\#data/#g' "$w.stdout" >"$w.stdout.slash"
+    cmp -s "$l.stdout" "$w.stdout.slash" || bad+=("stdout")
+  else
+    cmp -s "$l.stdout" "$w.stdout" || bad+=("stdout")
+  fi
+  for f in stderr status; do cmp -s "$l.$f" "$w.$f" || bad+=("$f"); done
+  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt; do
+    if [ -e "$l/TEV_test/$f" ] || [ -e "$w/TEV_test/$f" ]; then
+      cmp -s "$l/TEV_test/$f" "$w/TEV_test/$f" || bad+=("$f")
+    fi
+  done
+  # A stream in text mode would write each CR LF as CR CR LF.
+  if cat "$w.stdout" "$w.stderr" "$w"/TEV_test/* 2>/dev/null | grep -q $'\r\r'; then bad+=("CR CR LF"); fi
+  if [ ${#bad[@]} -eq 0 ]; then
+    echo "same: $2 (exit status $(cat "$w.status"))"
+    passed=$((passed + 1))
+  else
+    echo "DIFFERENT: $2: ${bad[*]}"
+    for f in "${bad[@]}"; do
+      case $f in
+        std*|status) diff <(cat -A "$l.$f") <(cat -A "$w.$f") | head -5 ;;
+        *.*) cmp "$l/TEV_test/$f" "$w/TEV_test/$f" | head -2 ;;
+      esac
+    done
+    failed=$((failed + 1))
+  fi
+}
+
+for model in demo grid20x30 bad_elevation subfolder_slash no_head_file output_folder_is_a_file; do
+  run linux "$model" "$linux"
+done
+for model in demo grid20x30 bad_elevation subfolder_backslash no_head_file output_folder_is_a_file; do
+  run windows "$model" "$wine" "$windows"
+done
+compare demo demo
+compare grid20x30 grid20x30
+compare bad_elevation bad_elevation
+compare subfolder_slash subfolder_backslash
+compare no_head_file no_head_file
+compare output_folder_is_a_file output_folder_is_a_file
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

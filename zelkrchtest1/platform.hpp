@@ -1,0 +1,42 @@
+// Everything that differs between the operating systems the program runs on
+// (Linux and Windows): the CPUs the process may use, whether a stream is a
+// terminal, writing the progress line, the file-size signal, opening files
+// and the standard streams' line ends. No other part of the program includes
+// a system header.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace zelkrchtest1::platform {
+
+/// CPUs this process may run on (its affinity mask), at least 1.
+int available_cpus() noexcept;
+
+/// Whether the descriptor (2 for standard error) is an interactive terminal:
+/// a terminal on Linux, a console on Windows. Files, pipes and the NUL
+/// device are not.
+bool is_terminal(int fd) noexcept;
+
+/// Writes all of `bytes` to the descriptor, unbuffered and untranslated (a
+/// carriage return reaches the terminal as it is). Errors are ignored: the
+/// caller only draws a progress line.
+void write_raw(int fd, std::string_view bytes) noexcept;
+
+/// A write past a file-size limit (ulimit -f) raises SIGXFSZ on Linux,
+/// which would kill the process halfway through an output file; ignored,
+/// the write fails with EFBIG instead. Nothing to do where no such signal
+/// exists.
+void ignore_file_size_signal() noexcept;
+
+/// Opens a file with a stdio mode that includes "b" (no line-end
+/// translation anywhere), taking the path in the system's own encoding.
+std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexcept;
+
+/// Puts standard output and standard error in binary mode, so that a line
+/// feed is written as it is and the console output has the same bytes on
+/// every system. Nothing to do on Linux.
+void use_binary_standard_streams() noexcept;
+
+}  // namespace zelkrchtest1::platform
