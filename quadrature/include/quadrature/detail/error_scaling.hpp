@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
 
 namespace quadrature::detail {
@@ -34,7 +35,7 @@ inline float scale_error(float abserr, float resabs, float resasc) {
   if (std::isnan(abserr) && std::isfinite(resasc)) return abserr;
   if (resasc != 0.0f && abserr != 0.0f) {
     const float t = single(200.0 * wide(abserr) / wide(resasc));
-    const float p = std::pow(t, 1.5f);
+    const float p = quadrature::pow(t, 1.5f);
     abserr = single(wide(resasc) * wide(std::min(1.0f, p)));
   }
   if (resabs > roundoff_floor_threshold) {
