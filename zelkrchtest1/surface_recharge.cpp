@@ -1,7 +1,5 @@
 #include "zelkrchtest1/surface_recharge.hpp"
 
-#include <cmath>
-
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"

@@ -62,6 +62,11 @@ inline float mpfr_pow_float(float x, float y) {
 
 /// The float of `approx` if every value within 2^-50 of it rounds to it.
 inline bool round_if_clear(double approx, float& out) {
+  // Beyond the double range the float result is infinite or zero as well.
+  if (std::isinf(approx) || approx == 0.0) {
+    out = static_cast<float>(approx);
+    return true;
+  }
   const double margin = std::abs(approx) * 0x1p-50;
   const float lo = static_cast<float>(approx - margin);
   const float hi = static_cast<float>(approx + margin);
