@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "elementary/reference.hpp"
+#include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/elementary_functions.hpp"
 
 namespace er = elementary_reference;
@@ -55,4 +56,9 @@ TEST(PowExhaustiveExact, Square) {
 
 TEST(PowExhaustiveExact, Reciprocal) {
   expect_every_x(-1.0f, [](float x) { return static_cast<float>(1.0 / static_cast<double>(x)); });
+}
+
+// The error scaling's t sqrt(t) is the correctly rounded t^1.5 on every float.
+TEST(PowExhaustiveExact, ErrorScalingPowerIsPow) {
+  expect_every_x(1.5f, [](float t) { return quadrature::detail::power_one_and_a_half(t); });
 }
