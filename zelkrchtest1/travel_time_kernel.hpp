@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
@@ -26,6 +27,12 @@ struct KernelContext {
   float dfst = 0.0f;       // dispersion coefficient, length^2 per day
   float depth = 0.0f;      // depth to water of the current cell
 };
+
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+/// Measurement builds only (-DZELK_COUNT_ACCURATE_PATHS): the kernel's calls
+/// of exp on this thread that took exp's accurate path.
+inline thread_local std::uint64_t kernel_exp_accurate_paths = 0;
+#endif
 
 /// Below this time the kernel is 0: it keeps an integral from 0 away from the
 /// singular factor 1/sqrt(t).
@@ -44,7 +51,11 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
   const float q = single(0.5 / wide(std::sqrt(spread)));
   const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+  const float e = quadrature::exp(exponent, kernel_exp_accurate_paths);
+#else
   const float e = quadrature::exp(exponent);
+#endif
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
 }
 
