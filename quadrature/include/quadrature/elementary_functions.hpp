@@ -133,6 +133,19 @@ inline bool round_to_float(DoubleDouble v, double rel_err, float& out) noexcept 
   return true;
 }
 
+/// The fast paths' decision: the float of a positive y known to within
+/// rel_err * y, when every value in that interval rounds to the same float.
+/// Rounding is monotonic, so comparing the roundings of the two ends (widened
+/// to 2 rel_err, which covers their own rounding) decides it, on the subnormal
+/// grid and at the edge to infinity too.
+inline bool round_if_clear(double y, double rel_err, float& out) noexcept {
+  const double margin = y * (2.0 * rel_err);
+  const float lo = static_cast<float>(y - margin);
+  const float hi = static_cast<float>(y + margin);
+  out = hi;
+  return lo == hi;
+}
+
 // ---------------------------------------------------------------------------
 // exp
 
@@ -151,7 +164,7 @@ inline constexpr double exp_accurate_error = 0x1p-98;
 ///   r: k step_hi exact (32-bit step_hi, |k| < 2^14), two roundings of
 ///      2^-53 |r|, step_lo omitted: k 2^-75              < 2^-60
 ///   truncation r^6/720 (|r| < 2^-7.5)                   < 2^-54.4
-///   evaluation of r^2 (...) (< 2^-16 of the result, 8 roundings) < 2^-66
+///   evaluation of r^2 (...) (< 2^-16 of the result, 9 roundings) < 2^-66
 ///   p = r + ... rounded (|p| < 2^-7.4)                  < 2^-60.4
 ///   T p rounded                                          < 2^-60.4
 ///   T + T p rounded                                      2^-53
@@ -163,7 +176,8 @@ inline double exp_fast(double t) noexcept {
   const double r = (t - kd * exp_step_hi) - kd * exp_step_mid;
   constexpr double c2 = exp_taylor[2].hi, c3 = exp_taylor[3].hi, c4 = exp_taylor[4].hi,
                    c5 = exp_taylor[5].hi;
-  const double p = r + r * r * (c2 + r * (c3 + r * (c4 + r * c5)));
+  const double r2 = r * r;
+  const double p = r + r2 * ((c2 + c3 * r) + r2 * (c4 + c5 * r));  // Estrin: short chains
   const double table = exp2_table[k & 63].hi;
   return (table + table * p) * power_of_two(k >> 6);
 }
@@ -194,7 +208,7 @@ inline float exp_impl(float x, std::uint64_t* accurate_paths) noexcept {
   if (!(x >= -104.0f)) return x != x ? x + x : 0.0f;
   if (x > 89.0f) return std::numeric_limits<float>::infinity();
   float out;
-  if (round_to_float({exp_fast(x), 0.0}, exp_fast_error, out)) return out;
+  if (round_if_clear(exp_fast(x), exp_fast_error, out)) return out;
   if (accurate_paths != nullptr) ++*accurate_paths;
   // e^x for a float x != 0 is transcendental, so never a midpoint; the
   // exhaustive test shows that 2^-98 decides every float argument.
@@ -289,7 +303,7 @@ inline bool exact_pow(float x, float y, double& value) noexcept {
 /// so that for x near 1 the logarithm is ln(1 + z) alone, with no
 /// cancellation. Then x^y = e^(y ln x).
 ///
-/// Fast path, in double. head = e ln2_hi + (-ln c)_hi exactly (two_sum), tail
+/// Fast path, in double. head = e ln2_hi + (-ln c)_hi exactly, tail
 /// = the rest plus p(z), p the Taylor polynomial of ln(1 + z) of degree 9
 /// (truncation < 2^-63 |z|). Error of the logarithm l = head + tail:
 ///   x near 1 (e = 0, c = 1): l = p(z), relative error < 2^-52.8;
@@ -324,19 +338,22 @@ inline float pow_positive(float x, float y, std::uint64_t* accurate_paths) noexc
   const double ed = e;
   const double yd = y;
 
-  const DoubleDouble head = two_sum(ed * ln2_hi, log_of_inverse[i].hi);
+  // fast_two_sum is exact here: e = 0, or |e ln2_hi| >= 0.69 > 0.36 >= |ln c|.
+  const DoubleDouble head = fast_two_sum(ed * ln2_hi, log_of_inverse[i].hi);
   constexpr double c2 = log1p_taylor[1].hi, c3 = log1p_taylor[2].hi, c4 = log1p_taylor[3].hi,
                    c5 = log1p_taylor[4].hi, c6 = log1p_taylor[5].hi, c7 = log1p_taylor[6].hi,
                    c8 = log1p_taylor[7].hi, c9 = log1p_taylor[8].hi;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
   const double p =
-      z + z * z * (c2 + z * (c3 + z * (c4 + z * (c5 + z * (c6 + z * (c7 + z * (c8 + z * c9)))))));
+      z + z2 * (((c2 + c3 * z) + z2 * (c4 + c5 * z)) + z4 * ((c6 + c7 * z) + z2 * (c8 + c9 * z)));
   const double tail = (head.lo + (ed * (ln2_mid + ln2_lo) + log_of_inverse[i].lo)) + p;
   const double t = yd * head.hi + yd * tail;
   if (t > 105.0) return std::numeric_limits<float>::infinity();
   if (t < -105.0) return 0.0f;
 
   float out;
-  if (round_to_float({exp_fast(t), 0.0}, pow_fast_error, out)) return out;
+  if (round_if_clear(exp_fast(t), pow_fast_error, out)) return out;
   if (accurate_paths != nullptr) ++*accurate_paths;
 
   DoubleDouble series = log1p_taylor[14];
@@ -355,6 +372,13 @@ inline float pow_positive(float x, float y, std::uint64_t* accurate_paths) noexc
 
 inline float pow_impl(float x, float y, std::uint64_t* accurate_paths) noexcept {
   constexpr float inf = std::numeric_limits<float>::infinity();
+  // The common case first, in two unsigned comparisons: x positive, normal
+  // and finite, and not 1; |y| normal and finite.
+  const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t ay = std::bit_cast<std::uint32_t>(y) & 0x7FFFFFFFu;
+  if (ix - 0x00800000u < 0x7F000000u && ay - 0x00800000u < 0x7F000000u && ix != 0x3F800000u) {
+    return pow_positive(x, y, accurate_paths);
+  }
   if (y == 0.0f || x == 1.0f) return 1.0f;  // even for a NaN operand
   if (x != x || y != y) return x + y;
   const bool negative = std::signbit(x);
