@@ -61,59 +61,37 @@ const std::vector<float>& scaling_arguments() {
   return values;
 }
 
-template <class Exp>
-void exp_over_kernel_exponents(benchmark::State& state, Exp f) {
-  const auto& args = kernel_exponents();
+/// Calls f on every element of args, the results summed so that none is dropped.
+template <class Args, class F>
+void over(benchmark::State& state, const Args& args, F f) {
   for (auto _ : state) {
     float sum = 0.0f;
-    for (float x : args) sum += f(x);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * args.size()));
-}
-
-template <class Pow>
-void pow_over_power_law(benchmark::State& state, Pow f) {
-  const auto& args = power_law_arguments();
-  for (auto _ : state) {
-    float sum = 0.0f;
-    for (const auto& a : args) sum += f(a.x, a.y);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * args.size()));
-}
-
-template <class Pow>
-void pow_over_error_scaling(benchmark::State& state, Pow f) {
-  const auto& args = scaling_arguments();
-  for (auto _ : state) {
-    float sum = 0.0f;
-    for (float t : args) sum += f(t, 1.5f);
+    for (const auto& a : args) sum += f(a);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * args.size()));
 }
 
 void BM_exp_own(benchmark::State& s) {
-  exp_over_kernel_exponents(s, [](float x) { return quadrature::exp(x); });
+  over(s, kernel_exponents(), [](float x) { return quadrature::exp(x); });
 }
 void BM_exp_c_library(benchmark::State& s) {
-  exp_over_kernel_exponents(s, [](float x) { return std::exp(x); });
+  over(s, kernel_exponents(), [](float x) { return std::exp(x); });
 }
 void BM_pow_power_law_own(benchmark::State& s) {
-  pow_over_power_law(s, [](float x, float y) { return quadrature::pow(x, y); });
+  over(s, power_law_arguments(), [](PowerArgument a) { return quadrature::pow(a.x, a.y); });
 }
 void BM_pow_power_law_c_library(benchmark::State& s) {
-  pow_over_power_law(s, [](float x, float y) { return std::pow(x, y); });
+  over(s, power_law_arguments(), [](PowerArgument a) { return std::pow(a.x, a.y); });
 }
 void BM_pow_error_scaling_own(benchmark::State& s) {
-  pow_over_error_scaling(s, [](float x, float y) { return quadrature::pow(x, y); });
+  over(s, scaling_arguments(), [](float t) { return quadrature::pow(t, 1.5f); });
 }
 void BM_pow_error_scaling_c_library(benchmark::State& s) {
-  pow_over_error_scaling(s, [](float x, float y) { return std::pow(x, y); });
+  over(s, scaling_arguments(), [](float t) { return std::pow(t, 1.5f); });
 }
 void BM_pow_error_scaling_sqrt_form(benchmark::State& s) {
-  pow_over_error_scaling(s, [](float x, float) { return quadrature::detail::power_one_and_a_half(x); });
+  over(s, scaling_arguments(), [](float t) { return quadrature::detail::power_one_and_a_half(t); });
 }
 
 BENCHMARK(BM_exp_own);
