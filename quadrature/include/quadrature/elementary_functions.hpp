@@ -16,7 +16,8 @@
 // and decides the rounding from that; for pow, a result that is exactly a
 // midpoint is found by an exact integer test. The fast path's bounds are
 // derived at the functions below; they are small enough that the accurate
-// path is taken about once in 2^23 calls of exp and once in 2^15 of pow.
+// path is rare: exp takes it for 53 of the 2^32 floats, pow for a few in a
+// million random arguments.
 //
 // The overloads with a counter add 1 to it on every call that takes the
 // accurate path (for measurements; the library itself keeps no state).
