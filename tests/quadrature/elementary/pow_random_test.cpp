@@ -55,6 +55,7 @@ TEST(PowRandom, TenMillionPairsAgreeWithMpfr) {
           }
         }
       }
+      mpfr_free_cache();  // this thread's cached constants
     });
   }
   for (auto& t : pool) t.join();

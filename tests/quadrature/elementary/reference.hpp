@@ -132,6 +132,7 @@ Findings sweep_all_floats(Check check) {
           }
         }
       }
+      mpfr_free_cache();  // this thread's cached constants
       const std::lock_guard<std::mutex> lock(guard);
       findings.mismatches += local.mismatches;
       for (auto& e : local.examples) {
