@@ -13,7 +13,8 @@ namespace quadrature::detail {
 /// t^1.5, correctly rounded: t sqrt(t) formed in double and rounded once.
 /// An exhaustive comparison with quadrature::pow(t, 1.5f) over every float
 /// (a test keeps it) finds the same bits everywhere, negative t, zeros,
-/// infinities and NaN included; it is several times faster than pow.
+/// +inf and NaN included, but for t = -inf (pow: +inf, here NaN), which the
+/// scaled ratio never is; it is several times faster than pow.
 inline float power_one_and_a_half(float t) noexcept {
   return single(wide(t) * std::sqrt(wide(t)));
 }
