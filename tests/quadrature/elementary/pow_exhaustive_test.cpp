@@ -3,6 +3,8 @@
 // as 1.2 and 0.8) and a few with a special structure.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "elementary/reference.hpp"
 #include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/elementary_functions.hpp"
