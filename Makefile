@@ -1,5 +1,5 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test windows windows-test compare-windows
+.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
 
 PYTHON ?= python3
 DEMO   := examples/demo
@@ -21,12 +21,16 @@ run: build
 
 test: test-release test-sanitize
 
-test-release:
+# The Debian packages the build and the tests need (installed when missing).
+deps:
+	tools/install_build_deps.sh
+
+test-release: deps
 	cmake --preset release
 	cmake --build --preset release
 	ctest --preset release
 
-test-sanitize:
+test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize

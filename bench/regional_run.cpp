@@ -232,6 +232,12 @@ int main(int argc, char** argv) {
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
 
   std::printf("threads:                           %d\n", threads);
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+  // Meaningful with --threads 1 (the pass then runs on this thread) and
+  // without --floor (whose evaluations would count too).
+  std::printf("kernel exp, accurate paths:        %llu\n",
+              static_cast<unsigned long long>(zelkrchtest1::kernel_exp_accurate_paths));
+#endif
   figure("wall time", wall, "s");
   figure("cpu time (user + system)",
          static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -1,8 +1,8 @@
 #include "zelkrchtest1/surface_recharge.hpp"
 
-#include <cmath>
 #include <cstdint>
 
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
 
@@ -22,10 +22,10 @@ constexpr std::int64_t coefficient = 2;
 constexpr std::int64_t exponent = 3;
 
 /// a (P - P0)^b / 12 / 182.5 for P > P0. The difference and the power are
-/// rounded to float on their own; the power is the single-precision one.
+/// rounded to float on their own; the power is the correctly rounded one.
 float power_law(float precipitation, float p0, float a, float b) {
   const float d = single(wide(precipitation) - wide(p0));
-  const float p = std::pow(d, b);
+  const float p = quadrature::pow(d, b);
   return single(wide(p) * wide(a) / wide(inches_per_foot) / wide(days_per_season));
 }
 }  // namespace

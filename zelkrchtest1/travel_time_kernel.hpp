@@ -13,8 +13,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
 
 namespace zelkrchtest1 {
@@ -28,13 +30,20 @@ struct KernelContext {
   float depth = 0.0f;      // depth to water of the current cell
 };
 
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+/// Measurement builds only (-DZELK_COUNT_ACCURATE_PATHS): the kernel's calls
+/// of exp on this thread that took exp's accurate path.
+inline thread_local std::uint64_t kernel_exp_accurate_paths = 0;
+#endif
+
 /// Below this time the kernel is 0: it keeps an integral from 0 away from the
 /// singular factor 1/sqrt(t).
 inline constexpr float kernel_time_cutoff = 1.0e-15f;
 
 /// f(t) rounded as the program's number rule requires: w, q and the exponent
-/// argument are each stored as floats, the square root and the exponential are
-/// the single-precision functions.
+/// argument are each stored as floats, the square root (IEEE) and the
+/// exponential (quadrature::exp) are correctly rounded single-precision
+/// functions, so the kernel's value is the same on every platform.
 inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   using quadrature::single;
   using quadrature::wide;
@@ -44,7 +53,11 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
   const float q = single(0.5 / wide(std::sqrt(spread)));
   const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
-  const float e = std::exp(exponent);
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+  const float e = quadrature::exp(exponent, kernel_exp_accurate_paths);
+#else
+  const float e = quadrature::exp(exponent);
+#endif
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
 }
 

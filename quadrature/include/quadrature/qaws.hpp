@@ -20,6 +20,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/detail/bisection.hpp"
 #include "quadrature/integrand.hpp"
 #include "quadrature/qsort.hpp"
@@ -42,8 +43,8 @@ inline void qmomo(float alfa, float beta, std::span<float, 25> ri, std::span<flo
   const float betp1 = beta + 1.0f;
   const float alfp2 = alfa + 2.0f;
   const float betp2 = beta + 2.0f;
-  const float ralf = std::pow(2.0f, alfp1);
-  const float rbet = std::pow(2.0f, betp1);
+  const float ralf = quadrature::pow(2.0f, alfp1);
+  const float rbet = quadrature::pow(2.0f, betp1);
   const double A = wide(ralf);
   const double B = wide(rbet);
   const double A1 = wide(alfp1);
@@ -161,10 +162,10 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
     float fx = fval[j];
     if (j == 0 || j == 24) fx = single(0.5 * wide(fx));
     dist[j] = far_distance(offset[j]);
-    fval[j] = fx * std::pow(dist[j], smooth_power);
+    fval[j] = fx * quadrature::pow(dist[j], smooth_power);
   }
   const float near_power = left_end ? alfa : beta;
-  const float factor = std::pow(hlgth, near_power + 1.0f);
+  const float factor = quadrature::pow(hlgth, near_power + 1.0f);
   if (far_log) {
     for (int j = 0; j < 25; ++j) fval[j] = fval[j] * std::log(dist[j]);
   }

@@ -11,8 +11,11 @@
 // `single` is the one rounding at the store. A formula with a single
 // operation may be written in float arithmetic directly (the double result
 // rounded once is the same value), but longer formulas always use the idiom.
-// Math functions are the single-precision ones on float arguments
-// (std::sqrt(float), std::exp(float), std::pow(float, float), ...).
+// Math functions are single-precision ones on float arguments. The square
+// root (std::sqrt(float), IEEE) and the library's own quadrature::exp and
+// quadrature::pow (elementary_functions.hpp) are correctly rounded, so their
+// values are the same on every platform; the remaining C library functions
+// of the weighted rules (std::log, std::sin, std::cos) are not.
 #pragma once
 
 namespace quadrature {

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/detail/error_scaling.hpp"
 #include "quadrature/detail/kronrod_tables.hpp"
 #include "quadrature/integrand.hpp"
@@ -66,8 +67,8 @@ inline float qwgto(float x, float omega, float /*p2*/, float /*p3*/, float /*p4*
 inline float qwgts(float x, float a, float b, float alfa, float beta, int integr) {
   const float u = x - a;
   const float v = b - x;
-  const float pu = std::pow(u, alfa);
-  const float pv = std::pow(v, beta);
+  const float pu = quadrature::pow(u, alfa);
+  const float pv = quadrature::pow(v, beta);
   float weight = pu * pv;
   if (integr == 2 || integr == 4) weight = weight * std::log(u);
   if (integr == 3 || integr == 4) weight = weight * std::log(v);

@@ -10,6 +10,15 @@
 
 namespace quadrature::detail {
 
+/// t^1.5, correctly rounded: t sqrt(t) formed in double and rounded once.
+/// An exhaustive comparison with quadrature::pow(t, 1.5f) over every float
+/// (a test keeps it) finds the same bits everywhere, negative t, zeros,
+/// +inf and NaN included, but for t = -inf (pow: +inf, here NaN), which the
+/// scaled ratio never is; it is several times faster than pow.
+inline float power_one_and_a_half(float t) noexcept {
+  return single(wide(t) * std::sqrt(wide(t)));
+}
+
 /// Turns the raw difference `abserr` = |higher rule - lower rule| into the
 /// reported estimate.
 ///
@@ -34,7 +43,7 @@ inline float scale_error(float abserr, float resabs, float resasc) {
   if (std::isnan(abserr) && std::isfinite(resasc)) return abserr;
   if (resasc != 0.0f && abserr != 0.0f) {
     const float t = single(200.0 * wide(abserr) / wide(resasc));
-    const float p = std::pow(t, 1.5f);
+    const float p = power_one_and_a_half(t);
     abserr = single(wide(resasc) * wide(std::min(1.0f, p)));
   }
   if (resabs > roundoff_floor_threshold) {
