@@ -1,0 +1,177 @@
+// The fast path of quadrature::exp on four float lanes at once, for SSE2
+// (two double lanes per register) and AVX2 (four).
+//
+// Every lane goes through exactly the double operations of detail::exp_fast
+// and of the rounding test of detail::round_to_float, in the same order and
+// without fused multiply-adds, so an accepted lane holds the bits the scalar
+// function returns. Only two steps take another form with the same result:
+//   - k = the rounded t 64/ln2 is read from the bit pattern of the shifted
+//     sum (its low bits hold k + 2^51), and the scaling by 2^(k div 64) adds
+//     (k div 64) to the exponent field of table (1 + p). That value lies in
+//     [0.98, 2.03] and the scaled result in [2^-152, 2^128], a normal double,
+//     so the addition is the exact multiplication the scalar code does.
+//   - Of the two floats around the result, the scalar test takes the one on
+//     the result's side as the other end of the rounding interval; the
+//     accepted result is always the nearest float f itself (the result lies
+//     on f's side of the midpoint), so a lane only has to know f and whether
+//     the midpoint is far enough.
+// A lane is left pending (its bit set in `pending`) when the test cannot
+// decide it, or when its argument is not a number or above
+// exp_lanes_largest; the caller then evaluates it with quadrature::exp.
+// Arguments below detail::exp_zero_below give +0 in the vector code.
+#pragma once
+
+#include "quadrature/simd_path.hpp"
+
+#if QUADRATURE_SIMD_X86
+
+#include <immintrin.h>
+
+#include "quadrature/elementary_functions.hpp"
+
+namespace quadrature::detail {
+
+/// Largest argument the lanes evaluate themselves: e^88 < 2^128 keeps the
+/// result and its upper float neighbour finite. Larger arguments (which
+/// overflow from 88.72 on) are left to the scalar function.
+inline constexpr float exp_lanes_largest = 88.0f;
+
+/// The leading doubles of exp2_table, contiguous for the lane loads.
+struct Exp2Leading {
+  alignas(64) double value[64];
+};
+inline constexpr Exp2Leading exp2_leading = [] {
+  Exp2Leading t{};
+  for (int j = 0; j < 64; ++j) t.value[j] = exp2_table[j].hi;
+  return t;
+}();
+
+/// Lanes of the argument that the vector code decides: those in
+/// [exp_zero_below, exp_lanes_largest], and those below (result +0).
+struct ExpLaneClasses {
+  int in_range;
+  int below;
+};
+
+inline ExpLaneClasses classify_exp_lanes(__m128 x) noexcept {
+  const __m128 in_range = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(exp_zero_below)),
+                                     _mm_cmple_ps(x, _mm_set1_ps(exp_lanes_largest)));
+  const __m128 below = _mm_cmplt_ps(x, _mm_set1_ps(exp_zero_below));
+  return {_mm_movemask_ps(in_range), _mm_movemask_ps(below)};
+}
+
+/// The argument clamped into the range the lanes evaluate (a NaN becomes
+/// the lower end), so that no lane's arithmetic leaves the finite doubles.
+inline __m128 clamp_exp_argument(__m128 x) noexcept {
+  return _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(exp_zero_below)),
+                    _mm_set1_ps(exp_lanes_largest));
+}
+
+/// The floats next above and below each lane of f (f >= 0).
+inline __m128 next_floats_up(__m128 f) noexcept {
+  return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(f), _mm_set1_epi32(1)));
+}
+inline __m128 next_floats_down(__m128 f) noexcept {
+  return _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(f), _mm_set1_epi32(1)));
+}
+
+// ---------------------------------------------------------------------------
+// SSE2
+
+/// exp_fast on two double lanes.
+inline __m128d exp_fast_sse2(__m128d t) noexcept {
+  const __m128d shifter = _mm_set1_pd(rounding_shifter);
+  const __m128d shifted = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(inv_exp_step)), shifter);
+  const __m128d kd = _mm_sub_pd(shifted, shifter);
+  const __m128i k_bits = _mm_castpd_si128(shifted);
+  const __m128d r = _mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(kd, _mm_set1_pd(exp_step_hi))),
+                               _mm_mul_pd(kd, _mm_set1_pd(exp_step_mid)));
+  __m128d q = _mm_add_pd(_mm_set1_pd(exp_taylor[4].hi), _mm_mul_pd(r, _mm_set1_pd(exp_taylor[5].hi)));
+  q = _mm_add_pd(_mm_set1_pd(exp_taylor[3].hi), _mm_mul_pd(r, q));
+  q = _mm_add_pd(_mm_set1_pd(exp_taylor[2].hi), _mm_mul_pd(r, q));
+  const __m128d p = _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, r), q));
+  const auto j0 = static_cast<unsigned>(_mm_cvtsi128_si64(k_bits)) & 63u;
+  const auto j1 = static_cast<unsigned>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(k_bits, k_bits))) & 63u;
+  const __m128d table = _mm_set_pd(exp2_leading.value[j1], exp2_leading.value[j0]);
+  const __m128d m = _mm_add_pd(table, _mm_mul_pd(table, p));
+  const __m128i scale = _mm_slli_epi64(_mm_srli_epi64(k_bits, 6), 52);
+  return _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(m), scale));
+}
+
+/// Bits (one per double lane) of the lanes of v whose nearest float, the
+/// low two lanes of f, is decided by the rounding test; up and down hold
+/// f's neighbours.
+inline int decided_lanes_sse2(__m128d v, __m128 f, __m128 up, __m128 down) noexcept {
+  const __m128d fd = _mm_cvtps_pd(f);
+  const __m128d above = _mm_cmpge_pd(v, fd);
+  const __m128d neighbour = _mm_or_pd(_mm_and_pd(above, _mm_cvtps_pd(up)),
+                                      _mm_andnot_pd(above, _mm_cvtps_pd(down)));
+  const __m128d midpoint = _mm_mul_pd(_mm_set1_pd(0.5), _mm_add_pd(fd, neighbour));
+  const __m128d distance = _mm_sub_pd(v, midpoint);
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), distance);
+  const __m128d bound = _mm_mul_pd(_mm_set1_pd(exp_fast_error), v);
+  return _mm_movemask_pd(_mm_cmpgt_pd(magnitude, bound));
+}
+
+/// e^x on four float lanes; see the head of this file for `pending`.
+inline __m128 exp_lanes_sse2(__m128 x, int& pending) noexcept {
+  const ExpLaneClasses classes = classify_exp_lanes(x);
+  const __m128 xc = clamp_exp_argument(x);
+  const __m128d v0 = exp_fast_sse2(_mm_cvtps_pd(xc));
+  const __m128d v1 = exp_fast_sse2(_mm_cvtps_pd(_mm_movehl_ps(xc, xc)));
+  const __m128 f0 = _mm_cvtpd_ps(v0);
+  const __m128 f1 = _mm_cvtpd_ps(v1);
+  const int decided0 = decided_lanes_sse2(v0, f0, next_floats_up(f0), next_floats_down(f0));
+  const int decided1 = decided_lanes_sse2(v1, f1, next_floats_up(f1), next_floats_down(f1));
+  const int decided = (decided0 | decided1 << 2) & classes.in_range;
+  pending = ~(decided | classes.below) & 0xF;
+  const __m128 f = _mm_movelh_ps(f0, f1);
+  return _mm_andnot_ps(_mm_cmplt_ps(x, _mm_set1_ps(exp_zero_below)), f);
+}
+
+// ---------------------------------------------------------------------------
+// AVX2 (no FMA: the target enables AVX2 alone)
+
+#define QUADRATURE_TARGET_AVX2 __attribute__((target("avx2")))
+
+/// exp_fast on four double lanes.
+QUADRATURE_TARGET_AVX2 inline __m256d exp_fast_avx2(__m256d t) noexcept {
+  const __m256d shifter = _mm256_set1_pd(rounding_shifter);
+  const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(t, _mm256_set1_pd(inv_exp_step)), shifter);
+  const __m256d kd = _mm256_sub_pd(shifted, shifter);
+  const __m256i k_bits = _mm256_castpd_si256(shifted);
+  const __m256d r = _mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(kd, _mm256_set1_pd(exp_step_hi))),
+                                  _mm256_mul_pd(kd, _mm256_set1_pd(exp_step_mid)));
+  __m256d q = _mm256_add_pd(_mm256_set1_pd(exp_taylor[4].hi),
+                            _mm256_mul_pd(r, _mm256_set1_pd(exp_taylor[5].hi)));
+  q = _mm256_add_pd(_mm256_set1_pd(exp_taylor[3].hi), _mm256_mul_pd(r, q));
+  q = _mm256_add_pd(_mm256_set1_pd(exp_taylor[2].hi), _mm256_mul_pd(r, q));
+  const __m256d p = _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, r), q));
+  const __m256i j = _mm256_and_si256(k_bits, _mm256_set1_epi64x(63));
+  const __m256d table = _mm256_i64gather_pd(exp2_leading.value, j, 8);
+  const __m256d m = _mm256_add_pd(table, _mm256_mul_pd(table, p));
+  const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(k_bits, 6), 52);
+  return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(m), scale));
+}
+
+/// e^x on four float lanes; see the head of this file for `pending`.
+QUADRATURE_TARGET_AVX2 inline __m128 exp_lanes_avx2(__m128 x, int& pending) noexcept {
+  const ExpLaneClasses classes = classify_exp_lanes(x);
+  const __m256d v = exp_fast_avx2(_mm256_cvtps_pd(clamp_exp_argument(x)));
+  const __m128 f = _mm256_cvtpd_ps(v);
+  const __m256d fd = _mm256_cvtps_pd(f);
+  const __m256d above = _mm256_cmp_pd(v, fd, _CMP_GE_OQ);
+  const __m256d neighbour = _mm256_blendv_pd(_mm256_cvtps_pd(next_floats_down(f)),
+                                             _mm256_cvtps_pd(next_floats_up(f)), above);
+  const __m256d midpoint = _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_add_pd(fd, neighbour));
+  const __m256d distance = _mm256_sub_pd(v, midpoint);
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), distance);
+  const __m256d bound = _mm256_mul_pd(_mm256_set1_pd(exp_fast_error), v);
+  const int decided = _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_GT_OQ)) & classes.in_range;
+  pending = ~(decided | classes.below) & 0xF;
+  return _mm_andnot_ps(_mm_cmplt_ps(x, _mm_set1_ps(exp_zero_below)), f);
+}
+
+}  // namespace quadrature::detail
+
+#endif  // QUADRATURE_SIMD_X86
