@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
 
 namespace zelkrchtest1 {
@@ -31,8 +32,8 @@ struct KernelContext {
 inline constexpr float kernel_time_cutoff = 1.0e-15f;
 
 /// f(t) rounded as the program's number rule requires: w, q and the exponent
-/// argument are each stored as floats, the square root and the exponential are
-/// the single-precision functions.
+/// argument are each stored as floats, the square root is the single-precision
+/// one and the exponential the library's correctly rounded quadrature::exp.
 inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   using quadrature::single;
   using quadrature::wide;
@@ -42,7 +43,7 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
   const float q = single(0.5 / wide(std::sqrt(spread)));
   const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
-  const float e = std::exp(exponent);
+  const float e = quadrature::exp(exponent);
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
 }
 
