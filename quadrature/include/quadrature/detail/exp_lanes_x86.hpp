@@ -18,7 +18,9 @@
 // A lane is left pending (its bit set in `pending`) when the test cannot
 // decide it, or when its argument is not a number or above
 // exp_lanes_largest; the caller then evaluates it with quadrature::exp.
-// Arguments below detail::exp_zero_below give +0 in the vector code.
+// Arguments below detail::exp_zero_below give +0 in the vector code (when
+// all four are, at the cost of one comparison: most arguments of the
+// travel-time kernel far from the arrival window are).
 #pragma once
 
 #include "quadrature/simd_path.hpp"
@@ -26,6 +28,8 @@
 #if QUADRATURE_SIMD_X86
 
 #include <immintrin.h>
+
+#include <cstdint>
 
 #include "quadrature/elementary_functions.hpp"
 
@@ -116,6 +120,8 @@ inline int decided_lanes_sse2(__m128d v, __m128 f, __m128 up, __m128 down) noexc
 /// e^x on four float lanes; see the head of this file for `pending`.
 inline __m128 exp_lanes_sse2(__m128 x, int& pending) noexcept {
   const ExpLaneClasses classes = classify_exp_lanes(x);
+  pending = 0;
+  if (classes.below == 0xF) return _mm_setzero_ps();
   const __m128 xc = clamp_exp_argument(x);
   const __m128d v0 = exp_fast_sse2(_mm_cvtps_pd(xc));
   const __m128d v1 = exp_fast_sse2(_mm_cvtps_pd(_mm_movehl_ps(xc, xc)));
@@ -134,7 +140,8 @@ inline __m128 exp_lanes_sse2(__m128 x, int& pending) noexcept {
 
 #define QUADRATURE_TARGET_AVX2 __attribute__((target("avx2")))
 
-/// exp_fast on four double lanes.
+/// exp_fast on four double lanes. (Four loads of the table measured a little
+/// faster than a gather.)
 QUADRATURE_TARGET_AVX2 inline __m256d exp_fast_avx2(__m256d t) noexcept {
   const __m256d shifter = _mm256_set1_pd(rounding_shifter);
   const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(t, _mm256_set1_pd(inv_exp_step)), shifter);
@@ -147,8 +154,10 @@ QUADRATURE_TARGET_AVX2 inline __m256d exp_fast_avx2(__m256d t) noexcept {
   q = _mm256_add_pd(_mm256_set1_pd(exp_taylor[3].hi), _mm256_mul_pd(r, q));
   q = _mm256_add_pd(_mm256_set1_pd(exp_taylor[2].hi), _mm256_mul_pd(r, q));
   const __m256d p = _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, r), q));
-  const __m256i j = _mm256_and_si256(k_bits, _mm256_set1_epi64x(63));
-  const __m256d table = _mm256_i64gather_pd(exp2_leading.value, j, 8);
+  alignas(32) std::int64_t j[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_and_si256(k_bits, _mm256_set1_epi64x(63)));
+  const __m256d table = _mm256_set_pd(exp2_leading.value[j[3]], exp2_leading.value[j[2]],
+                                      exp2_leading.value[j[1]], exp2_leading.value[j[0]]);
   const __m256d m = _mm256_add_pd(table, _mm256_mul_pd(table, p));
   const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(k_bits, 6), 52);
   return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(m), scale));
@@ -157,6 +166,8 @@ QUADRATURE_TARGET_AVX2 inline __m256d exp_fast_avx2(__m256d t) noexcept {
 /// e^x on four float lanes; see the head of this file for `pending`.
 QUADRATURE_TARGET_AVX2 inline __m128 exp_lanes_avx2(__m128 x, int& pending) noexcept {
   const ExpLaneClasses classes = classify_exp_lanes(x);
+  pending = 0;
+  if (classes.below == 0xF) return _mm_setzero_ps();
   const __m256d v = exp_fast_avx2(_mm256_cvtps_pd(clamp_exp_argument(x)));
   const __m128 f = _mm256_cvtpd_ps(v);
   const __m256d fd = _mm256_cvtps_pd(f);
