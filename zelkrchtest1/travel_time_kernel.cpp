@@ -21,18 +21,43 @@ void kernel_batch_scalar(const KernelContext& c, std::span<const float> t, std::
 // computed whatever t is and the times at or below the cut-off (or not a
 // number) are set to 0 at the end, as the scalar kernel returns 0 for them.
 
+// Far from the arrival window the exp argument of every lane is below the
+// underflow bound, e = +0, and whenever q is a positive number or +0 (i.e.
+// D pi t > 0) the value is (0 q) v / 365 = (0 v) / 365, the same for every
+// lane (0 with the sign of v, or NaN for an infinite v): such a group of
+// lanes skips the square root, two of the four divisions and the exp.
+
 /// The kernel's constants in double lanes; dfst pi and dfst 4 are exact.
 struct LaneConstants {
   double depth, vlct, dfst_pi, dfst_4;
+  float zero_value;  // the value of the shortcut above: (0 v) / 365
 };
 
 LaneConstants lane_constants(const KernelContext& c) noexcept {
+  using quadrature::single;
   using quadrature::wide;
-  return {wide(c.depth), wide(c.vlct), wide(c.dfst) * wide(c.pi), wide(c.dfst) * 4.0};
+  return {wide(c.depth),
+          wide(c.vlct),
+          wide(c.dfst) * wide(c.pi),
+          wide(c.dfst) * 4.0,
+          single(0.0 * wide(c.vlct) / 365.0)};
 }
 
 /// Lanes of t above the cut-off (a NaN is not).
 __m128 active_lanes(__m128 t) noexcept { return _mm_cmpgt_ps(t, _mm_set1_ps(kernel_time_cutoff)); }
+
+/// Whether every active lane can take the shortcut above.
+bool all_lanes_underflow(__m128 active, __m128 exponent, __m128 spread) noexcept {
+  const __m128 zero_lane =
+      _mm_and_ps(_mm_cmplt_ps(exponent, _mm_set1_ps(quadrature::detail::exp_zero_below)),
+                 _mm_cmpgt_ps(spread, _mm_setzero_ps()));
+  return _mm_movemask_ps(_mm_andnot_ps(zero_lane, active)) == 0;
+}
+
+/// The value of the shortcut in the active lanes, 0 in the others.
+__m128 underflow_value(const LaneConstants& k, __m128 active) noexcept {
+  return _mm_and_ps(active, _mm_set1_ps(k.zero_value));
+}
 
 /// Redoes with the scalar exp the lanes of e whose bits are set in pending.
 __m128 finish_exp_lanes(__m128 exponent, __m128 e, int pending) noexcept {
@@ -77,11 +102,13 @@ __m128 kernel_lanes_sse2(const LaneConstants& k, __m128 t) noexcept {
   const __m128d t1 = _mm_cvtps_pd(_mm_movehl_ps(t, t));
   const HalfStage s0 = first_stage_sse2(k, t0);
   const HalfStage s1 = first_stage_sse2(k, t1);
-  const __m128 root = _mm_sqrt_ps(_mm_movelh_ps(s0.spread, s1.spread));
-  const __m128 q = _mm_movelh_ps(half_q_sse2(root), half_q_sse2(_mm_movehl_ps(root, root)));
+  const __m128 spread = _mm_movelh_ps(s0.spread, s1.spread);
   const __m128 exponent =
       _mm_movelh_ps(half_exponent_sse2(k, s0.w, t0), half_exponent_sse2(k, s1.w, t1));
   const __m128 active = active_lanes(t);
+  if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
+  const __m128 root = _mm_sqrt_ps(spread);
+  const __m128 q = _mm_movelh_ps(half_q_sse2(root), half_q_sse2(_mm_movehl_ps(root, root)));
   int pending = 0;
   __m128 e = quadrature::detail::exp_lanes_sse2(exponent, pending);
   pending &= _mm_movemask_ps(active);
@@ -97,12 +124,14 @@ QUADRATURE_TARGET_AVX2 __m128 kernel_lanes_avx2(const LaneConstants& k, __m128 t
       _mm256_set1_pd(k.depth),
       _mm256_div_pd(_mm256_mul_pd(t, _mm256_set1_pd(k.vlct)), _mm256_set1_pd(365.0)));
   const __m128 w = _mm256_cvtpd_ps(_mm256_mul_pd(lag, lag));
-  const __m128 root = _mm_sqrt_ps(_mm256_cvtpd_ps(_mm256_mul_pd(_mm256_set1_pd(k.dfst_pi), t)));
-  const __m128 q = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(0.5), _mm256_cvtps_pd(root)));
+  const __m128 spread = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_set1_pd(k.dfst_pi), t));
   const __m256d minus_w = _mm256_xor_pd(_mm256_cvtps_pd(w), _mm256_set1_pd(-0.0));
   const __m128 exponent =
       _mm256_cvtpd_ps(_mm256_div_pd(minus_w, _mm256_mul_pd(_mm256_set1_pd(k.dfst_4), t)));
   const __m128 active = active_lanes(t4);
+  if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
+  const __m128 root = _mm_sqrt_ps(spread);
+  const __m128 q = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(0.5), _mm256_cvtps_pd(root)));
   int pending = 0;
   __m128 e = quadrature::detail::exp_lanes_avx2(exponent, pending);
   pending &= _mm_movemask_ps(active);
