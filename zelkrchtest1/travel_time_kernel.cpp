@@ -83,10 +83,14 @@ HalfStage first_stage_sse2(const LaneConstants& k, __m128d t) noexcept {
   return {_mm_cvtpd_ps(_mm_mul_pd(lag, lag)), _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(k.dfst_pi), t))};
 }
 
-/// q = 0.5 / sqrt(spread) and the exp argument -w / (D 4 t), two lanes each.
-__m128 half_q_sse2(__m128 root) noexcept {
-  return _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(0.5), _mm_cvtps_pd(root)));
-}
+/// q = 0.5 / sqrt(spread). The scalar kernel divides in double and rounds
+/// the quotient to float; for a quotient of two floats that is the float
+/// quotient itself (a double has more than 2 x 24 + 2 bits, so the second
+/// rounding never meets a float midpoint), and the float division takes
+/// half the time of the double one.
+__m128 lanes_q(__m128 spread) noexcept { return _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(spread)); }
+
+/// The exp argument -w / (D 4 t), two lanes.
 __m128 half_exponent_sse2(const LaneConstants& k, __m128 w, __m128d t) noexcept {
   const __m128d minus_w = _mm_xor_pd(_mm_cvtps_pd(w), _mm_set1_pd(-0.0));
   return _mm_cvtpd_ps(_mm_div_pd(minus_w, _mm_mul_pd(_mm_set1_pd(k.dfst_4), t)));
@@ -107,8 +111,7 @@ __m128 kernel_lanes_sse2(const LaneConstants& k, __m128 t) noexcept {
       _mm_movelh_ps(half_exponent_sse2(k, s0.w, t0), half_exponent_sse2(k, s1.w, t1));
   const __m128 active = active_lanes(t);
   if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
-  const __m128 root = _mm_sqrt_ps(spread);
-  const __m128 q = _mm_movelh_ps(half_q_sse2(root), half_q_sse2(_mm_movehl_ps(root, root)));
+  const __m128 q = lanes_q(spread);
   int pending = 0;
   __m128 e = quadrature::detail::exp_lanes_sse2(exponent, pending);
   pending &= _mm_movemask_ps(active);
@@ -130,8 +133,7 @@ QUADRATURE_TARGET_AVX2 __m128 kernel_lanes_avx2(const LaneConstants& k, __m128 t
       _mm256_cvtpd_ps(_mm256_div_pd(minus_w, _mm256_mul_pd(_mm256_set1_pd(k.dfst_4), t)));
   const __m128 active = active_lanes(t4);
   if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
-  const __m128 root = _mm_sqrt_ps(spread);
-  const __m128 q = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(0.5), _mm256_cvtps_pd(root)));
+  const __m128 q = lanes_q(spread);
   int pending = 0;
   __m128 e = quadrature::detail::exp_lanes_avx2(exponent, pending);
   pending &= _mm_movemask_ps(active);

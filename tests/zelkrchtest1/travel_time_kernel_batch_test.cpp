@@ -155,6 +155,32 @@ TEST_P(KernelBatchPath, ExpArgumentAtARoundingBoundary) {
   EXPECT_GE(built, 4) << "too few cells with these exp arguments";
 }
 
+// The span form divides 0.5 by the float square root in float, where the
+// scalar kernel divides in double and rounds the quotient to float: the same
+// bits for every positive float divisor. The quotient's significand depends
+// on the divisor's alone except where it is subnormal or overflows, so every
+// divisor of one binade in the middle and of the binades at both ends is
+// enough. (The double quotient passes through a volatile so that the
+// compiler cannot narrow the double division to a float one itself.)
+TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
+  const std::uint32_t ranges[][2] = {
+      {0u, 0x01000000u},                                                      // subnormals, 2^-126 ... 2^-125
+      {std::bit_cast<std::uint32_t>(1.0f), std::bit_cast<std::uint32_t>(2.0f)},
+      {std::bit_cast<std::uint32_t>(0x1p124f), std::bit_cast<std::uint32_t>(inf) + 1u},
+  };
+  std::uint64_t mismatches = 0;
+  for (const auto& range : ranges) {
+    for (std::uint32_t b = range[0]; b != range[1]; ++b) {
+      const float r = std::bit_cast<float>(b);
+      volatile double quotient = 0.5 / quadrature::wide(r);
+      const float in_double = quadrature::single(quotient);
+      const float in_float = 0.5f / r;
+      if (!same(in_double, in_float) && ++mismatches <= 5) ADD_FAILURE() << "0.5 / " << r;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath,
                          testing::Values(SimdPath::scalar, SimdPath::sse2, SimdPath::avx2),
                          [](const testing::TestParamInfo<SimdPath>& info) {
