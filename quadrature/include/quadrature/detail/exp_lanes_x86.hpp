@@ -2,19 +2,22 @@
 // (two double lanes per register) and AVX2 (four).
 //
 // Every lane goes through exactly the double operations of detail::exp_fast
-// and of the rounding test of detail::round_to_float, in the same order and
-// without fused multiply-adds, so an accepted lane holds the bits the scalar
-// function returns. Only two steps take another form with the same result:
-//   - k = the rounded t 64/ln2 is read from the bit pattern of the shifted
-//     sum (its low bits hold k + 2^51), and the scaling by 2^(k div 64) adds
-//     (k div 64) to the exponent field of table (1 + p). That value lies in
-//     [0.98, 2.03] and the scaled result in [2^-152, 2^128], a normal double,
-//     so the addition is the exact multiplication the scalar code does.
-//   - Of the two floats around the result, the scalar test takes the one on
-//     the result's side as the other end of the rounding interval; the
-//     accepted result is always the nearest float f itself (the result lies
-//     on f's side of the midpoint), so a lane only has to know f and whether
-//     the midpoint is far enough.
+// in the same order and without fused multiply-adds, so it holds the double
+// the scalar function computes. One step takes another form with the same
+// result: k = the rounded t 64/ln2 is read from the bit pattern of the
+// shifted sum (its low bits hold k + 2^51), and the scaling by 2^(k div 64)
+// adds (k div 64) to the exponent field of table (1 + p). That value lies in
+// [0.98, 2.03] and the scaled result in [2^-152, 2^128], a normal double, so
+// the addition is the exact multiplication the scalar code does.
+//
+// The rounding test is a cheaper one on a wider interval: the lane's result
+// is the float f nearest to the double v when v (1 - 2^-48) and v (1 + 2^-48),
+// computed in double (two more roundings of 2^-53 each), both round to f.
+// Rounding to float is monotonic, so every value between them rounds to f
+// too, and that interval contains the scalar test's v (1 +- exp_fast_error):
+// whenever the lanes accept f, the scalar function's own test accepts the
+// same f. The interval is twice as wide as the scalar's, so a few more
+// lanes (about 50 of all 2^32 floats) go on to the scalar function.
 // A lane is left pending (its bit set in `pending`) when the test cannot
 // decide it, or when its argument is not a number or above
 // exp_lanes_largest; the caller then evaluates it with quadrature::exp.
@@ -71,14 +74,6 @@ inline __m128 clamp_exp_argument(__m128 x) noexcept {
                     _mm_set1_ps(exp_lanes_largest));
 }
 
-/// The floats next above and below each lane of f (f >= 0).
-inline __m128 next_floats_up(__m128 f) noexcept {
-  return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(f), _mm_set1_epi32(1)));
-}
-inline __m128 next_floats_down(__m128 f) noexcept {
-  return _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(f), _mm_set1_epi32(1)));
-}
-
 // ---------------------------------------------------------------------------
 // SSE2
 
@@ -102,19 +97,19 @@ inline __m128d exp_fast_sse2(__m128d t) noexcept {
   return _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(m), scale));
 }
 
-/// Bits (one per double lane) of the lanes of v whose nearest float, the
-/// low two lanes of f, is decided by the rounding test; up and down hold
-/// f's neighbours.
-inline int decided_lanes_sse2(__m128d v, __m128 f, __m128 up, __m128 down) noexcept {
-  const __m128d fd = _mm_cvtps_pd(f);
-  const __m128d above = _mm_cmpge_pd(v, fd);
-  const __m128d neighbour = _mm_or_pd(_mm_and_pd(above, _mm_cvtps_pd(up)),
-                                      _mm_andnot_pd(above, _mm_cvtps_pd(down)));
-  const __m128d midpoint = _mm_mul_pd(_mm_set1_pd(0.5), _mm_add_pd(fd, neighbour));
-  const __m128d distance = _mm_sub_pd(v, midpoint);
-  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), distance);
-  const __m128d bound = _mm_mul_pd(_mm_set1_pd(exp_fast_error), v);
-  return _mm_movemask_pd(_mm_cmpgt_pd(magnitude, bound));
+/// Relative half-width of the lanes' rounding test (see the head).
+inline constexpr double exp_lanes_margin = 0x1p-48;
+static_assert(exp_lanes_margin >= 2.0 * exp_fast_error);
+
+/// Bits (one per double lane) of the lanes of v decided by the rounding test;
+/// f holds the floats of v in its low two lanes.
+inline int decided_lanes_sse2(__m128d v, __m128 f) noexcept {
+  const __m128d margin = _mm_mul_pd(v, _mm_set1_pd(exp_lanes_margin));
+  const __m128i low = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(v, margin)));
+  const __m128i high = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(v, margin)));
+  const __m128i fi = _mm_castps_si128(f);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(low, fi), _mm_cmpeq_epi32(high, fi));
+  return _mm_movemask_ps(_mm_castsi128_ps(same)) & 0x3;
 }
 
 /// e^x on four float lanes; see the head of this file for `pending`.
@@ -127,8 +122,8 @@ inline __m128 exp_lanes_sse2(__m128 x, int& pending) noexcept {
   const __m128d v1 = exp_fast_sse2(_mm_cvtps_pd(_mm_movehl_ps(xc, xc)));
   const __m128 f0 = _mm_cvtpd_ps(v0);
   const __m128 f1 = _mm_cvtpd_ps(v1);
-  const int decided0 = decided_lanes_sse2(v0, f0, next_floats_up(f0), next_floats_down(f0));
-  const int decided1 = decided_lanes_sse2(v1, f1, next_floats_up(f1), next_floats_down(f1));
+  const int decided0 = decided_lanes_sse2(v0, f0);
+  const int decided1 = decided_lanes_sse2(v1, f1);
   const int decided = (decided0 | decided1 << 2) & classes.in_range;
   pending = ~(decided | classes.below) & 0xF;
   const __m128 f = _mm_movelh_ps(f0, f1);
@@ -170,15 +165,12 @@ QUADRATURE_TARGET_AVX2 inline __m128 exp_lanes_avx2(__m128 x, int& pending) noex
   if (classes.below == 0xF) return _mm_setzero_ps();
   const __m256d v = exp_fast_avx2(_mm256_cvtps_pd(clamp_exp_argument(x)));
   const __m128 f = _mm256_cvtpd_ps(v);
-  const __m256d fd = _mm256_cvtps_pd(f);
-  const __m256d above = _mm256_cmp_pd(v, fd, _CMP_GE_OQ);
-  const __m256d neighbour = _mm256_blendv_pd(_mm256_cvtps_pd(next_floats_down(f)),
-                                             _mm256_cvtps_pd(next_floats_up(f)), above);
-  const __m256d midpoint = _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_add_pd(fd, neighbour));
-  const __m256d distance = _mm256_sub_pd(v, midpoint);
-  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), distance);
-  const __m256d bound = _mm256_mul_pd(_mm256_set1_pd(exp_fast_error), v);
-  const int decided = _mm256_movemask_pd(_mm256_cmp_pd(magnitude, bound, _CMP_GT_OQ)) & classes.in_range;
+  const __m256d margin = _mm256_mul_pd(v, _mm256_set1_pd(exp_lanes_margin));
+  const __m128i low = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_sub_pd(v, margin)));
+  const __m128i high = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(v, margin)));
+  const __m128i fi = _mm_castps_si128(f);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(low, fi), _mm_cmpeq_epi32(high, fi));
+  const int decided = _mm_movemask_ps(_mm_castsi128_ps(same)) & classes.in_range;
   pending = ~(decided | classes.below) & 0xF;
   return _mm_andnot_ps(_mm_cmplt_ps(x, _mm_set1_ps(exp_zero_below)), f);
 }
