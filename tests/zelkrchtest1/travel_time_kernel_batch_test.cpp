@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "quadrature/elementary_functions.hpp"
-#include "quadrature/simd_path.hpp"
+#include "quadrature/simd_path_fixture.hpp"
 #include "zelkrchtest1/travel_time_kernel.hpp"
 
 namespace zelkrchtest1 {
@@ -66,15 +66,7 @@ int compare(const KernelContext& c, SimdPath path, const std::vector<float>& t) 
   return mismatches;
 }
 
-class KernelBatchPath : public testing::TestWithParam<SimdPath> {
- protected:
-  void SetUp() override {
-    if (!quadrature::simd_path_available(GetParam())) {
-      GTEST_SKIP() << "this processor or build has no " << quadrature::simd_path_name(GetParam())
-                   << " path";
-    }
-  }
-};
+using KernelBatchPath = simd_path_fixture::PathTest;
 
 TEST_P(KernelBatchPath, RandomCellsAndTimes) {
   std::mt19937_64 random(20261215);
@@ -183,9 +175,7 @@ TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath,
                          testing::Values(SimdPath::scalar, SimdPath::sse2, SimdPath::avx2),
-                         [](const testing::TestParamInfo<SimdPath>& info) {
-                           return std::string(quadrature::simd_path_name(info.param));
-                         });
+                         simd_path_fixture::path_name);
 
 }  // namespace
 }  // namespace zelkrchtest1

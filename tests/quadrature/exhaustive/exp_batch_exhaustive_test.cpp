@@ -16,6 +16,7 @@
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/exp_batch.hpp"
+#include "quadrature/simd_path_fixture.hpp"
 
 namespace {
 
@@ -39,15 +40,7 @@ std::string hex(float v) {
   return buf;
 }
 
-class ExpBatchPath : public testing::TestWithParam<SimdPath> {
- protected:
-  void SetUp() override {
-    if (!quadrature::simd_path_available(GetParam())) {
-      GTEST_SKIP() << "this processor or build has no " << quadrature::simd_path_name(GetParam())
-                   << " path";
-    }
-  }
-};
+using ExpBatchPath = simd_path_fixture::PathTest;
 
 TEST_P(ExpBatchPath, EveryFloatGivesTheScalarBits) {
   const SimdPath path = GetParam();
@@ -136,8 +129,6 @@ TEST_P(ExpBatchPath, SpecialArgumentsInEveryLaneOfShortSpans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExpBatchPath, testing::Values(SimdPath::sse2, SimdPath::avx2),
-                         [](const testing::TestParamInfo<SimdPath>& info) {
-                           return std::string(quadrature::simd_path_name(info.param));
-                         });
+                         simd_path_fixture::path_name);
 
 }  // namespace
