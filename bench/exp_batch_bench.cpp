@@ -131,6 +131,29 @@ void BM_ExpBatch(benchmark::State& state, SimdPath path) {
 
 // --- kernel -----------------------------------------------------------------
 
+/// The kernel with the C library's expf, as the program had it before the
+/// library's own exp: the yardstick of the pass's bare loop.
+float kernel_with_c_library_exp(const zelkrchtest1::KernelContext& c, float t) {
+  if (!(t > zelkrchtest1::kernel_time_cutoff)) return 0.0f;
+  const double lag = wide(c.depth) - wide(t) * wide(c.vlct) / 365.0;
+  const float w = single(lag * lag);
+  const float q = single(0.5 / wide(std::sqrt(single(wide(c.dfst) * wide(c.pi) * wide(t)))));
+  const float e = std::exp(single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t))));
+  return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
+}
+
+void BM_KernelCLibraryExp(benchmark::State& state) {
+  const std::vector<float> t = years_of(static_cast<int>(state.range(0)));
+  const zelkrchtest1::KernelContext c = regional_cell(static_cast<int>(state.range(0)));
+  std::vector<float> f(t.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < t.size(); ++i) f[i] = kernel_with_c_library_exp(c, t[i]);
+    benchmark::DoNotOptimize(f.data());
+    benchmark::ClobberMemory();
+  }
+  count(state, t.size());
+}
+
 void BM_KernelScalar(benchmark::State& state) {
   const std::vector<float> t = years_of(static_cast<int>(state.range(0)));
   const zelkrchtest1::KernelContext c = regional_cell(static_cast<int>(state.range(0)));
@@ -169,6 +192,7 @@ BENCHMARK(BM_ExpScalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, scalar, SimdPath::scalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, sse2, SimdPath::sse2)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, avx2, SimdPath::avx2)->Apply(years);
+BENCHMARK(BM_KernelCLibraryExp)->Apply(years);
 BENCHMARK(BM_KernelScalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_KernelBatch, scalar, SimdPath::scalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_KernelBatch, sse2, SimdPath::sse2)->Apply(years);
