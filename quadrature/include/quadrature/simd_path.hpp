@@ -8,10 +8,14 @@
 // ask once and pass the path along.
 #pragma once
 
+// 1 when the x86-64 vector paths are compiled in; a build may set it to 0 to
+// leave only the scalar path.
+#ifndef QUADRATURE_SIMD_X86
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define QUADRATURE_SIMD_X86 1
 #else
 #define QUADRATURE_SIMD_X86 0
+#endif
 #endif
 
 namespace quadrature {
