@@ -1,9 +1,8 @@
 // qag with key 6, epsabs 0, epsrel 0.001 on the travel-time kernel of the
 // delayed-recharge pass, near the arrival peak: the integrator called as a
-// template over the integrand's type, through a non-owning function
-// reference (one indirect call per evaluation), and with the span form of the
-// kernel (one call per rule application). Reports integrand evaluations per
-// second.
+// template over the integrand's type, and through a non-owning function
+// reference (one indirect call per evaluation), and with the program's kernel
+// object (scalar and span forms). Reports integrand evaluations per second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -80,25 +79,24 @@ void BM_QagFunctionRef(benchmark::State& state, float dfst, bool cumulative) {
   run(state, ref, cumulative ? 0.0f : year_begin, year_end);
 }
 
-void BM_QagBatch(benchmark::State& state, float dfst, bool cumulative) {
-  const zelkrchtest1::KernelContext context = cell_context(dfst);
-  auto kernel = [&context](std::span<const float> t, std::span<float> y) {
-    zelkrchtest1::travel_time_kernel(context, t, y);
-  };
+// The program's function object: with an integrator that evaluates a rule
+// application's abscissae at once, one span call on the widest vector path.
+void BM_QagKernelObject(benchmark::State& state, float dfst, bool cumulative) {
+  zelkrchtest1::TravelTimeKernel kernel(cell_context(dfst));
   run(state, kernel, cumulative ? 0.0f : year_begin, year_end);
 }
 
 BENCHMARK_CAPTURE(BM_QagTemplate, year, 0.05f, false);
 BENCHMARK_CAPTURE(BM_QagFunctionRef, year, 0.05f, false);
-BENCHMARK_CAPTURE(BM_QagBatch, year, 0.05f, false);
 BENCHMARK_CAPTURE(BM_QagTemplate, cumulative, 0.05f, true);
 BENCHMARK_CAPTURE(BM_QagFunctionRef, cumulative, 0.05f, true);
-BENCHMARK_CAPTURE(BM_QagBatch, cumulative, 0.05f, true);
 BENCHMARK_CAPTURE(BM_QagTemplate, sharp_year, 0.00002f, false);
 BENCHMARK_CAPTURE(BM_QagFunctionRef, sharp_year, 0.00002f, false);
-BENCHMARK_CAPTURE(BM_QagBatch, sharp_year, 0.00002f, false);
 BENCHMARK_CAPTURE(BM_QagTemplate, sharp_cumulative, 0.00002f, true);
 BENCHMARK_CAPTURE(BM_QagFunctionRef, sharp_cumulative, 0.00002f, true);
-BENCHMARK_CAPTURE(BM_QagBatch, sharp_cumulative, 0.00002f, true);
+BENCHMARK_CAPTURE(BM_QagKernelObject, year, 0.05f, false);
+BENCHMARK_CAPTURE(BM_QagKernelObject, cumulative, 0.05f, true);
+BENCHMARK_CAPTURE(BM_QagKernelObject, sharp_year, 0.00002f, false);
+BENCHMARK_CAPTURE(BM_QagKernelObject, sharp_cumulative, 0.00002f, true);
 
 }  // namespace

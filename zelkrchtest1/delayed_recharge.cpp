@@ -48,7 +48,9 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
   series.kernel_evaluations = 0;
 
   const KernelContext kernel = cell.kernel;
-  const auto fun = [&kernel](float t) { return travel_time_kernel(kernel, t); };
+  // One time at a time or, for an integrator that evaluates all abscissae
+  // of a rule application at once, a span of times on the vector path.
+  const TravelTimeKernel fun(kernel);
   const std::int32_t kkmax = last_year_of_series(kernel.depth, kernel.vlct);
   // Level of the early end: the plane-2 rate per day over 100 (two divisions).
   const float level = single(wide(cell.plane2) / 365.0 / 100.0);

@@ -17,6 +17,7 @@
 #include <span>
 
 #include "quadrature/elementary_functions.hpp"
+#include "quadrature/simd_path.hpp"
 #include "quadrature/single.hpp"
 
 namespace zelkrchtest1 {
@@ -61,12 +62,36 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
 }
 
-/// The kernel at every time of a span: y[i] = f(t[i]), the span form of the
-/// integrand that the integration rules call once per application. This one
-/// evaluates the times one by one with the kernel above.
-inline void travel_time_kernel(const KernelContext& c, std::span<const float> t,
-                               std::span<float> y) noexcept {
-  for (std::size_t i = 0; i < t.size(); ++i) y[i] = travel_time_kernel(c, t[i]);
-}
+/// f[i] = travel_time_kernel(c, t[i]) for every i < t.size() (f at least as
+/// long), the same bits for every time, computed four times at a time on
+/// `path` (which must be available on this processor).
+void travel_time_kernel_batch(const KernelContext& c, quadrature::SimdPath path,
+                              std::span<const float> t, std::span<float> f) noexcept;
+
+/// The kernel of one cell as an integrand of the library: called with one
+/// time, or with a span of times and a span for their values (the same bits
+/// either way). The vector path is chosen when the object is made.
+class TravelTimeKernel {
+ public:
+  explicit TravelTimeKernel(const KernelContext& context,
+                            quadrature::SimdPath path = quadrature::widest_simd_path()) noexcept
+      : context_(context), path_(path) {}
+
+  float operator()(float t) const noexcept { return travel_time_kernel(context_, t); }
+  void operator()(std::span<const float> t, std::span<float> f) const noexcept {
+#ifdef ZELK_COUNT_ACCURATE_PATHS
+    // Measurement builds count the accurate paths of the scalar exp.
+    for (std::size_t i = 0; i < t.size(); ++i) f[i] = travel_time_kernel(context_, t[i]);
+#else
+    travel_time_kernel_batch(context_, path_, t, f);
+#endif
+  }
+
+  [[nodiscard]] const KernelContext& context() const noexcept { return context_; }
+
+ private:
+  KernelContext context_;
+  quadrature::SimdPath path_;
+};
 
 }  // namespace zelkrchtest1

@@ -87,10 +87,14 @@ inline double power_of_two(int n) noexcept {
   return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
+/// Added to a double v with |v| < 2^51, gives a double whose unit in the
+/// last place is 1, so the sum is v rounded to an integer (ties to even); the
+/// low bits of the sum's bit pattern are that integer plus 2^51.
+inline constexpr double rounding_shifter = 0x1.8p52;
+
 /// Rounds a double to the nearest integer (ties to even), for |v| < 2^51.
 inline double nearest_integer(double v) noexcept {
-  constexpr double shifter = 0x1.8p52;
-  return (v + shifter) - shifter;
+  return (v + rounding_shifter) - rounding_shifter;
 }
 
 /// Positive float neighbours by their bit patterns.
@@ -203,10 +207,13 @@ inline DoubleDouble exp_accurate(DoubleDouble t) noexcept {
   return {v.hi * scale, v.lo * scale};
 }
 
+/// e^-104 < 2^-150: exp of every smaller argument rounds to 0 (ties to even
+/// at 2^-150 itself).
+inline constexpr float exp_zero_below = -104.0f;
+
 inline float exp_impl(float x, std::uint64_t* accurate_paths) noexcept {
-  // e^-104 < 2^-150: every smaller argument rounds to 0 (ties to even at
-  // 2^-150 itself); e^89 > 2^128: every larger one overflows.
-  if (!(x >= -104.0f)) return x != x ? x + x : 0.0f;
+  // e^89 > 2^128: every argument above 89 overflows.
+  if (!(x >= exp_zero_below)) return x != x ? x + x : 0.0f;
   if (x > 89.0f) return std::numeric_limits<float>::infinity();
   float out;
   if (round_if_clear(exp_fast(x), exp_fast_error, out)) return out;
