@@ -31,7 +31,12 @@ inline ProgramRun run_executable(const std::filesystem::path& folder, const std:
                                  const std::string& shell_prefix = "") {
   const TempFolder capture;
   const auto quoted = [](const std::filesystem::path& path) {
-    return "\"" + std::filesystem::absolute(path).make_preferred().string() + "\"";
+    // Appended in place: GCC 12 warns falsely (-Wrestrict) on a literal
+    // plus a temporary string.
+    std::string text = "\"";
+    text += std::filesystem::absolute(path).make_preferred().string();
+    text += '"';
+    return text;
   };
 #ifdef _WIN32
   (void)shell_prefix;
