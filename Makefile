@@ -62,16 +62,14 @@ windows:
 	cmake --build --preset windows
 
 windows-test: windows
-	tools/wine_prefix.sh
-	ctest --preset windows
+	tools/wine_prefix.sh ctest --preset windows
 
 # The Linux and the Windows program on the same models: the output files, the
 # console output and the exit status must be the same bytes.
 compare-windows: windows
 	cmake --preset release
 	cmake --build --preset release --target zelkrchtest1
-	tools/wine_prefix.sh
-	PYTHON=$(PYTHON) tools/compare_windows_linux.sh build/release/app/zelkrchtest1 build/windows/app/zelkrchtest1.exe
+	PYTHON=$(PYTHON) tools/wine_prefix.sh tools/compare_windows_linux.sh build/release/app/zelkrchtest1 build/windows/app/zelkrchtest1.exe
 
 # Release archives in dist/: the Linux programs statically linked (preset
 # dist-linux), the Windows programs from the cross build, the README, the
@@ -84,7 +82,7 @@ dist: windows
 # Unpacks the archives and runs their demos (the Windows one under Wine,
 # skipped without it); writing them again must give the same bytes.
 dist-test: dist
-	$(PYTHON) -B tools/test_dist.py
+	tools/wine_prefix.sh $(PYTHON) -B tools/test_dist.py
 
 clean:
 	rm -rf build dist $(DEMO)
