@@ -1,6 +1,6 @@
-// Starting a program as a user does, through the system's command shell (sh
-// on Linux, cmd on Windows), in a given folder, with no standard input, its
-// standard output and error captured.
+// Starting a program as a user does, in a given folder, with no standard
+// input, its standard output and error captured: through sh on Linux, with
+// CreateProcess on Windows (what cmd does once it has found the program).
 #pragma once
 
 #include <cstdlib>
@@ -10,7 +10,17 @@
 
 #include "app/model_folder.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <iostream>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -18,44 +28,109 @@ namespace zelk_test {
 
 struct ProgramRun {
   int status = -1;
-  bool signalled = false;  // killed by a signal (a crash, a sanitizer abort)
+  bool signalled = false;  // killed by a signal or an exception (a crash, a sanitizer abort)
   std::string out;
   std::string err;
 };
 
-/// Runs `program` with `args` (each in double quotes, which sh and cmd read
-/// alike) in `folder`. `shell_prefix` goes before the program on Linux
-/// ("ulimit -f 20 && ").
+#ifdef _WIN32
+namespace detail {
+
+/// An inheritable handle, closed when the object goes.
+class InheritedHandle {
+ public:
+  InheritedHandle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  ~InheritedHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  InheritedHandle(const InheritedHandle&) = delete;
+  InheritedHandle& operator=(const InheritedHandle&) = delete;
+  [[nodiscard]] HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+/// Starts `command_line` in `folder` with the given standard handles and
+/// waits for it. False, with GetLastError() set, when the program could
+/// not be started; otherwise its exit code is in `exit_code` (all ones if
+/// Windows cannot tell it).
+inline bool start_and_wait(const std::filesystem::path& program, std::wstring command_line,
+                           const std::filesystem::path& folder, HANDLE in, HANDLE out, HANDLE err,
+                           DWORD& exit_code) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.c_str(), &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  if (!GetExitCodeProcess(process.hProcess, &exit_code)) exit_code = ~DWORD{0};
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+}  // namespace detail
+#endif
+
+/// Runs `program` with `args` (each in double quotes, read alike by sh and
+/// by the Windows command-line rules) in `folder`. `shell_prefix` goes
+/// before the program on Linux ("ulimit -f 20 && ").
 inline ProgramRun run_executable(const std::filesystem::path& folder, const std::string& program,
                                  const std::vector<std::string>& args = {},
                                  const std::string& shell_prefix = "") {
   const TempFolder capture;
+  ProgramRun run;
+#ifdef _WIN32
+  (void)shell_prefix;
+  const std::filesystem::path executable = std::filesystem::absolute(program).make_preferred();
+  std::wstring command_line = L"\"" + executable.wstring() + L"\"";
+  for (const std::string& arg : args)
+    command_line += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+  // Under Wine a process start fails now and then for reasons of Wine's own
+  // (the new process dies before it runs a line of the program). A program
+  // that could not be started has shown no behaviour to test: it is started
+  // again, twice at most, and each failure is written to the test's log.
+  bool started = false;
+  DWORD exit_code = 0;
+  for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+    const detail::InheritedHandle in(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const detail::InheritedHandle out(capture.path() / "out", GENERIC_WRITE, CREATE_ALWAYS);
+    const detail::InheritedHandle err(capture.path() / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    started = detail::start_and_wait(executable, command_line, folder, in.get(), out.get(),
+                                     err.get(), exit_code);
+    if (!started)
+      std::cerr << "could not start " << executable.string() << " (attempt " << attempt
+                << ", Windows error " << GetLastError() << ")\n";
+  }
+  if (started) {
+    run.status = static_cast<int>(exit_code);
+    // An exception that ends a process (an access violation, an abort)
+    // shows as its NTSTATUS code, 0xC0000000 and above.
+    run.signalled = exit_code >= 0xC0000000u;
+  }
+#else
   const auto quoted = [](const std::filesystem::path& path) {
     // Appended in place: GCC 12 warns falsely (-Wrestrict) on a literal
     // plus a temporary string.
     std::string text = "\"";
-    text += std::filesystem::absolute(path).make_preferred().string();
+    text += std::filesystem::absolute(path).string();
     text += '"';
     return text;
   };
-#ifdef _WIN32
-  (void)shell_prefix;
-  std::string command = "cd /d " + quoted(folder) + " && " + quoted(program);
-#else
   std::string command = "cd " + quoted(folder) + " && " + shell_prefix + quoted(program);
-#endif
   for (const std::string& arg : args) command += " \"" + arg + "\"";
-#ifdef _WIN32
-  command += " <NUL";
-#else
-  command += " </dev/null";
-#endif
-  command += " >" + quoted(capture.path() / "out") + " 2>" + quoted(capture.path() / "err");
+  command += " </dev/null >" + quoted(capture.path() / "out") + " 2>" + quoted(capture.path() / "err");
   const int raw = std::system(command.c_str());
-  ProgramRun run;
-#ifdef _WIN32
-  run.status = raw;
-#else
   if (WIFEXITED(raw)) {
     run.status = WEXITSTATUS(raw);
     // The shell reports a child killed by a signal as 128 + the signal.
