@@ -16,9 +16,19 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# Wine and everything the command starts run without address-space
+# randomisation, when the system allows it: Debian's Wine has no preloader to
+# reserve its fixed addresses, and a randomised heap start covers the page of
+# Windows' shared user data (0x7ffe0000) about once in two thousand starts;
+# that process then ends at once with status 1 and no output ("failed to map
+# the shared user data"). Child processes inherit the setting.
+norandom=()
+if setarch x86_64 --addr-no-randomize true >/dev/null 2>&1; then
+  norandom=(setarch x86_64 --addr-no-randomize)
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1 || true
+  "${norandom[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
   "$wineserver" --wait || true
 fi
 [ $# -gt 0 ] || exit 0
@@ -32,8 +42,8 @@ fi
 # it until its timeout).
 if "$wineserver" -p </dev/null >/dev/null 2>&1; then
   trap '"$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" --wait >/dev/null 2>&1 || true' EXIT
-  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+  "${norandom[@]}" "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 fi
 status=0
-"$@" || status=$?
+"${norandom[@]}" "$@" || status=$?
 exit "$status"

@@ -13,7 +13,6 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <iostream>
 #else
 #include <sys/wait.h>
 #endif
@@ -90,21 +89,19 @@ inline ProgramRun run_executable(const std::filesystem::path& folder, const std:
   std::wstring command_line = L"\"" + executable.wstring() + L"\"";
   for (const std::string& arg : args)
     command_line += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
-  // Under Wine a process start fails now and then for reasons of Wine's own
-  // (the new process dies before it runs a line of the program). A program
-  // that could not be started has shown no behaviour to test: it is started
-  // again, twice at most, and each failure is written to the test's log.
-  bool started = false;
+  // A program that could not be started has shown no behaviour to test: the
+  // run says so on the error stream, with Windows' error code, and keeps
+  // status -1.
   DWORD exit_code = 0;
-  for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+  DWORD start_error = 0;
+  bool started = false;
+  {  // the files are closed before they are read
     const detail::InheritedHandle in(L"NUL", GENERIC_READ, OPEN_EXISTING);
     const detail::InheritedHandle out(capture.path() / "out", GENERIC_WRITE, CREATE_ALWAYS);
     const detail::InheritedHandle err(capture.path() / "err", GENERIC_WRITE, CREATE_ALWAYS);
     started = detail::start_and_wait(executable, command_line, folder, in.get(), out.get(),
                                      err.get(), exit_code);
-    if (!started)
-      std::cerr << "could not start " << executable.string() << " (attempt " << attempt
-                << ", Windows error " << GetLastError() << ")\n";
+    if (!started) start_error = GetLastError();
   }
   if (started) {
     run.status = static_cast<int>(exit_code);
@@ -135,6 +132,11 @@ inline ProgramRun run_executable(const std::filesystem::path& folder, const std:
 #endif
   run.out = capture.read("out");
   run.err = capture.read("err");
+#ifdef _WIN32
+  if (!started)
+    run.err += "could not start " + executable.string() + " (Windows error " +
+               std::to_string(start_error) + ")\n";
+#endif
   return run;
 }
 
