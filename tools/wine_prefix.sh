@@ -17,11 +17,8 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 # Wine and everything the command starts run without address-space
-# randomisation, when the system allows it: Debian's Wine has no preloader to
-# reserve its fixed addresses, and a randomised heap start covers the page of
-# Windows' shared user data (0x7ffe0000) about once in two thousand starts;
-# that process then ends at once with status 1 and no output ("failed to map
-# the shared user data"). Child processes inherit the setting.
+# randomisation, when the system allows it, as the test emulator does (why:
+# cmake/mingw-w64-x86_64.cmake). Child processes inherit the setting.
 norandom=()
 if setarch x86_64 --addr-no-randomize true >/dev/null 2>&1; then
   norandom=(setarch x86_64 --addr-no-randomize)
