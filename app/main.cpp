@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zelkrchtest1/command_line.hpp"
-#include "zelkrchtest1/platform.hpp"
+#include "zelkrchtest1/run/command_line.hpp"
+#include "zelkrchtest1/support/platform.hpp"
 
 int main(int argc, char** argv) {
   zelkrchtest1::platform::use_binary_standard_streams();

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "zelkrchtest1/delayed_recharge.hpp"
-#include "zelkrchtest1/diagnostics_report.hpp"
+#include "zelkrchtest1/compute/delayed_recharge.hpp"
+#include "zelkrchtest1/output/diagnostics_table.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "quadrature/exp_batch.hpp"
 #include "quadrature/simd_path.hpp"
 #include "quadrature/single.hpp"
-#include "zelkrchtest1/travel_time_kernel.hpp"
+#include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 namespace {
 

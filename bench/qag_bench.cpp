@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "quadrature/qag.hpp"
-#include "zelkrchtest1/travel_time_kernel.hpp"
+#include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include <string_view>
 #include <vector>
 
-#include "zelkrchtest1/delayed_recharge.hpp"
-#include "zelkrchtest1/run.hpp"
-#include "zelkrchtest1/travel_time_kernel.hpp"
+#include "zelkrchtest1/compute/delayed_recharge.hpp"
+#include "zelkrchtest1/run/run.hpp"
+#include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "fuzz_support.hpp"
-#include "zelkrchtest1/head_file.hpp"
-#include "zelkrchtest1/run_state.hpp"
-#include "zelkrchtest1/stop.hpp"
+#include "zelkrchtest1/input/head_file.hpp"
+#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/support/stop.hpp"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include <utility>
 
 #include "fuzz_support.hpp"
-#include "zelkrchtest1/control_file.hpp"
-#include "zelkrchtest1/run.hpp"
-#include "zelkrchtest1/stop.hpp"
+#include "zelkrchtest1/input/control_file.hpp"
+#include "zelkrchtest1/run/run.hpp"
+#include "zelkrchtest1/support/stop.hpp"
 #include "zelkrchtest1/textio/format.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rchmap/command.hpp"
-#include "zelkrchtest1/platform.hpp"
+#include "zelkrchtest1/support/platform.hpp"
 
 int main(int argc, char** argv) {
   zelkrchtest1::platform::use_binary_standard_streams();

@@ -26,7 +26,7 @@
 
 #include "app/model_folder.hpp"
 #include "app/run_executable.hpp"
-#include "zelkrchtest1/run.hpp"
+#include "zelkrchtest1/run/run.hpp"
 
 namespace {
 

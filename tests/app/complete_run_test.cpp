@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/model_folder.hpp"
-#include "zelkrchtest1/run.hpp"
+#include "zelkrchtest1/run/run.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/model_folder.hpp"
-#include "zelkrchtest1/delayed_recharge.hpp"
-#include "zelkrchtest1/run.hpp"
+#include "zelkrchtest1/compute/delayed_recharge.hpp"
+#include "zelkrchtest1/run/run.hpp"
 
 namespace {
 

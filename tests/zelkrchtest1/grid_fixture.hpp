@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "zelkrchtest1/run_state.hpp"
+#include "zelkrchtest1/run/run_state.hpp"
 
 namespace zelk_test {
 

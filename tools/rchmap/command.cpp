@@ -7,7 +7,7 @@
 
 #include "rchmap/model_outputs.hpp"
 #include "rchmap/svg_map.hpp"
-#include "zelkrchtest1/version.hpp"
+#include "zelkrchtest1/run/version.hpp"
 
 namespace rchmap {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "zelkrchtest1/platform.hpp"
+#include "zelkrchtest1/support/platform.hpp"
 
 namespace zelkrchtest1::textio {
 

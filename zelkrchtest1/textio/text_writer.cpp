@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "zelkrchtest1/platform.hpp"
+#include "zelkrchtest1/support/platform.hpp"
 
 namespace zelkrchtest1::textio {
 

@@ -1,0 +1,92 @@
+// Readers of the six data files. Each takes the opened file, reads its
+// header and records into the run's arrays, closes it and writes its console
+// lines after opening.
+//
+// Every record names its cell by row first and column second and goes to
+// element (column, row). Free-format records are read item by item, so that
+// once a record's row and column are read its value is read straight into
+// the array element they select: a null value or a slash leaves that element
+// as it was. A row or column outside the grid stops the run with the array's
+// bounds message, located at the record's line.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zelkrchtest1/input/input_file.hpp"
+#include "zelkrchtest1/run/run_state.hpp"
+
+namespace zelkrchtest1 {
+
+/// Length of the text a header line is read into.
+inline constexpr int header_length = 80;
+
+/// Year slot of a calendar year in the return-flow and fraction files: years
+/// up to 1946 share slot 1, later years Y go to slot Y - 1945.
+inline constexpr std::int32_t last_year_of_slot_one = 1946;
+inline constexpr std::int64_t year_slot(std::int32_t year) noexcept {
+  return year <= last_year_of_slot_one ? 1 : static_cast<std::int64_t>(year) - 1945;
+}
+
+/// Return-flow amounts are multiplied by 1/29200 (as the nearest float) to
+/// give a recharge rate.
+inline constexpr float return_flow_factor = 3.4246575e-05f;
+
+/// Number of year slots of return-flow data in every run.
+inline constexpr std::int32_t return_flow_years = 70;
+
+/// Recharge zones: "row column zone" records until the first read that fails.
+/// Echoes the header.
+void read_zone_file(RunState& state, InputFile& file);
+
+/// Precipitation: "row column k precipitation" records into prcp(j, i, k + 1)
+/// until the first read that fails. Echoes the header, then the read count
+/// (failing read included) and the last record's row, column, period and
+/// value.
+void read_precipitation_file(RunState& state, InputFile& file);
+
+/// Irrigation return flow: exactly 70 x nodes records "row column year x x x
+/// amount"; sets nyrs2 to 70. A missing or bad record stops the run.
+void read_return_flow_file(RunState& state, InputFile& file);
+
+// The return-flow reader in its parts, so that the records can be read on
+// another thread while the precipitation file is read (the run sequence
+// then replays the console lines and any stop in order):
+/// The header line of a data file (its first 80 characters, trailing
+/// blanks removed); stops the run at end of file.
+std::string read_header_text(InputFile& file);
+/// Echoes the header, sets nyrs2 to 70 and writes the record-count line.
+void announce_return_flow(RunState& state, const std::string& header);
+/// Number of return-flow records: 70 x nodes.
+std::int64_t return_flow_records(const RunState& state) noexcept;
+/// Reads the records into rtrn (nothing else of the state is written and no
+/// console line), then closes the file; returns early, with the file
+/// partly read, once `cancel` is set.
+void read_return_flow_records(RunState& state, InputFile& file,
+                              const std::atomic<bool>* cancel = nullptr);
+
+/// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
+/// fraction until the first read that fails; writes the "irec=" line.
+void read_fraction_file(RunState& state, InputFile& file);
+/// What reading the fraction file found, for a read ahead of its step: the
+/// number of records read and the notice of a reading that ended before
+/// unreadable lines (empty when there is none).
+struct FractionRecords {
+  std::int32_t irec = 0;
+  std::string notice;
+};
+/// The same without the console and notice lines (for a read ahead of its
+/// step, where they are shown).
+FractionRecords read_fraction_records(RunState& state, InputFile& file);
+/// The "irec=" line of a fraction file of `irec` records.
+std::string fraction_line(std::int32_t irec, const std::string& name);
+
+/// Land-surface elevation: exactly nrow x ncol records "row column elevation".
+void read_land_surface_file(RunState& state, InputFile& file);
+
+/// Active cells: exactly nrow x ncol records "row column flag".
+void read_active_cells_file(RunState& state, InputFile& file);
+
+}  // namespace zelkrchtest1
