@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
 

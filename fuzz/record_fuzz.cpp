@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 
 namespace {
 

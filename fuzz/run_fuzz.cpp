@@ -40,7 +40,7 @@
 #include "zelkrchtest1/input/control_file.hpp"
 #include "zelkrchtest1/run/run.hpp"
 #include "zelkrchtest1/support/stop.hpp"
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
 

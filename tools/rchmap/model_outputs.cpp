@@ -3,11 +3,14 @@
 #include <charconv>
 #include <string_view>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace rchmap {
+
+using zelkrchtest1::textio::decimal;
 
 namespace textio = zelkrchtest1::textio;
 
@@ -16,12 +19,6 @@ namespace {
 /// Marker of a cell that the delayed-recharge pass skipped.
 constexpr float skipped_cell_marker = -1.0f;
 constexpr std::size_t recharge_header_lines = 3;
-
-std::string decimal(long long value) {
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
 
 std::string where(const std::filesystem::path& file, long line) {
   return file.string() + ", line " + decimal(line) + ": ";

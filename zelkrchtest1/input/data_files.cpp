@@ -7,10 +7,13 @@
 #include <type_traits>
 
 #include "quadrature/single.hpp"
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
+
+using textio::decimal;
 
 using quadrature::single;
 using quadrature::wide;

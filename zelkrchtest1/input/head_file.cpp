@@ -13,8 +13,11 @@
 #include "zelkrchtest1/support/platform.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
+
+using textio::decimal;
 
 using quadrature::single;
 using quadrature::wide;
@@ -51,6 +54,11 @@ constexpr HeadFileLayout layouts_in_trial_order[] = {
 /// First byte of the 16-character label: after two integers and two reals.
 std::int64_t label_offset(const HeadFileShape& shape) noexcept {
   return shape.header_offset + 8 + 2 * shape.real_bytes;
+}
+
+/// Bytes of the file as characters.
+std::string_view as_text(std::span<const unsigned char> bytes) noexcept {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool printable_text(std::span<const unsigned char> bytes) noexcept {
@@ -97,39 +105,20 @@ bool fits(HeadFileLayout layout, std::span<const unsigned char> b, std::uint64_t
   return size >= pair && size % pair == 0;
 }
 
-/// A label as found, non-printable bytes as \xNN.
-std::string shown_text(std::span<const unsigned char> bytes) {
-  std::string text = "\"";
-  for (const unsigned char c : bytes) {
-    if (c >= 0x20 && c <= 0x7e) {
-      text += static_cast<char>(c);
-      continue;
-    }
-    char hex[3] = {'0', '0', '\0'};
-    const auto r = std::to_chars(c < 16 ? hex + 1 : hex, hex + 2, c, 16);
-    text += "\\x";
-    text.append(hex, r.ptr);
-  }
-  return text + "\"";
-}
-
-std::string decimal_u(std::uint64_t value) {
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
-
 /// What a file of no known layout holds where the stream layouts keep their
 /// label and counts, and the layouts that would have been accepted.
 Stop unknown_layout(const std::string& name, std::span<const unsigned char> b, std::uint64_t size) {
   std::string found =
-      "found " + decimal_u(size) + " bytes; first integer " + decimal(integer_at(b.data()));
+      "found " + decimal(size) + " bytes; first integer " + decimal(integer_at(b.data()));
   for (const HeadFileLayout layout :
        {HeadFileLayout::single_stream, HeadFileLayout::double_stream}) {
     const std::int64_t label = label_offset(shape_of(layout));
     if (b.size() < static_cast<std::size_t>(label + 24)) continue;
     found += "; as a " + std::string(layout_name(layout)) + ": label " +
-             shown_text(b.subspan(static_cast<std::size_t>(label), 16)) + ", " +
+             "\"" +
+             textio::escaped(as_text(b.subspan(static_cast<std::size_t>(label), 16)),
+                             textio::Escape::non_printing) +
+             "\"" + ", " +
              decimal(integer_at(&b[static_cast<std::size_t>(label + 16)])) + " columns, " +
              decimal(integer_at(&b[static_cast<std::size_t>(label + 20)])) + " rows";
   }
@@ -282,8 +271,8 @@ void read_heads_and_depth(RunState& s) {
       static_cast<std::uint64_t>(record.ncol) * static_cast<std::uint64_t>(record.nrow);
   if (*layout != HeadFileLayout::single_stream && record_cells < heads.size()) {
     Stop stop("The first head array of file '" + name + "' (" + std::string(layout_name(*layout)) +
-                  ") holds " + decimal_u(record_cells) + " values, fewer than the " +
-                  decimal_u(heads.size()) + " cells of the control file's grid",
+                  ") holds " + decimal(record_cells) + " values, fewer than the " +
+                  decimal(heads.size()) + " cells of the control file's grid",
               exit_input_error);
     stop.add_place(place_at_byte(name, shape.header_offset));
     throw stop;

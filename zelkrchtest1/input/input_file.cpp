@@ -1,33 +1,11 @@
 #include "zelkrchtest1/input/input_file.hpp"
 
-#include <charconv>
 #include <system_error>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
-
-namespace {
-
-/// A name as shown in a message: control characters, which a terminal would
-/// hide, as \xNN.
-std::string shown_name(std::string_view name) {
-  std::string text;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text += c;
-      continue;
-    }
-    char hex[2] = {'0', '0'};
-    std::to_chars(byte < 16 ? hex + 1 : hex, hex + 2, byte, 16);
-    text += "\\x";
-    text.append(hex, 2);
-  }
-  return text;
-}
-
-}  // namespace
 
 InputFile InputFile::open(const RunState& state, std::string name) {
   const std::filesystem::path path = state.path_of(name);
@@ -37,7 +15,8 @@ InputFile InputFile::open(const RunState& state, std::string name) {
   // names a file.
   if (name.empty() || name.find('\0') != std::string::npos ||
       !std::filesystem::exists(path, error)) {
-    const std::string shown = shown_name(name);
+    // Control characters, which a terminal would hide, are shown as \xNN.
+    const std::string shown = textio::escaped(name, textio::Escape::control);
     Stop stop("File '" + shown + "' does not exist", exit_input_error);
     stop.add_place(place_opening(shown));
     throw stop;

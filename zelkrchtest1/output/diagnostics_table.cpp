@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 
 namespace zelkrchtest1 {
 

@@ -6,9 +6,13 @@
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/output/output_file.hpp"
 #include "zelkrchtest1/support/stop.hpp"
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
+
+using textio::decimal;
+using textio::shortest;
 
 using quadrature::single;
 using quadrature::wide;

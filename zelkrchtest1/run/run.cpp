@@ -23,8 +23,12 @@
 #include "zelkrchtest1/support/stop.hpp"
 #include "zelkrchtest1/compute/surface_recharge.hpp"
 #include "zelkrchtest1/textio/list_io.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
+
+using textio::decimal;
+using textio::shortest;
 
 namespace {
 

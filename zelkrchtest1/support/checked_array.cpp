@@ -6,8 +6,11 @@
 #include <string>
 
 #include "zelkrchtest1/support/stop.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1::detail {
+
+using textio::decimal;
 
 namespace {
 constexpr std::int64_t lower_bound = 1;

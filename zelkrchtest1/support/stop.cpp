@@ -1,10 +1,13 @@
 #include "zelkrchtest1/support/stop.hpp"
+#include "zelkrchtest1/textio/message_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 namespace zelkrchtest1 {
+
+using textio::decimal;
 
 void stop_input(std::string message) { throw Stop(std::move(message), exit_input_error); }
 
@@ -15,18 +18,6 @@ std::string not_finite_message(std::string what, float value) {
 
 void stop_not_finite(std::string what, float value) {
   stop_input(not_finite_message(std::move(what), value));
-}
-
-std::string decimal(std::int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string shortest(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 namespace {

@@ -69,11 +69,4 @@ std::string place_at_byte(std::string_view file, std::int64_t offset);
 /// and, when known, the place in the input.
 std::string location_line(int step, std::string_view step_title, std::string_view place);
 
-/// Decimal text of an integer (for messages).
-std::string decimal(std::int64_t value);
-
-/// Shortest text that reads back as the same float ("-1.5", "0", "inf",
-/// "nan"), for messages.
-std::string shortest(float value);
-
 }  // namespace zelkrchtest1

@@ -1,6 +1,7 @@
 // Free-format (list-directed) reads and console lines.
 #include "zelkrchtest1/textio/list_io.hpp"
 
+#include "zelkrchtest1/textio/field_writer.hpp"
 #include "zelkrchtest1/textio/number_text.hpp"
 
 namespace zelkrchtest1::textio {
@@ -17,7 +18,7 @@ bool ends_value(char c) noexcept { return is_blank(c) || c == ',' || c == ';' ||
 
 std::string list_write(std::span<const Item> items) {
   std::string line;
-  line.reserve(1 + items.size() * (detail::list_real_width + 1));
+  line.reserve(1 + items.size() * (list_real_width + 1));
   line.push_back(' ');
   bool first = true;
   bool previous_text = false;
@@ -33,8 +34,8 @@ std::string list_write(std::span<const Item> items) {
         line.resize(start + list_integer_width);
         put_integer(line.data() + start, list_integer_width, -1, *integer);
       } else {
-        line.resize(start + detail::list_real_width);
-        detail::put_list_real(line.data() + start, std::get<float>(item));
+        line.resize(start + list_real_width);
+        put_list_real(line.data() + start, std::get<float>(item));
       }
       previous_text = false;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/read_status.hpp"
 

@@ -1,11 +1,15 @@
-// Number <-> text conversions shared by the fixed-column fields and the
-// free-format reads and writes. Internal to the text layer.
+// Number <-> text conversions inside the text layer: the exact decimal
+// rounding of a 4-byte real and the parsing of numbers, shared by the field
+// writers, the field readers and the free-format reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-namespace zelkrchtest1::textio::detail {
+namespace zelkrchtest1::textio {
+
+namespace detail {
 
 /// Outcome of converting one token.
 enum class NumberParse : std::uint8_t { ok, bad, overflow };
@@ -26,9 +30,25 @@ NumberParse parse_real(std::string_view text, int implied_decimals, bool no_digi
 /// 4-byte integer.
 NumberParse parse_integer(std::string_view text, std::int32_t& value) noexcept;
 
-/// Width of a real in a free-format line.
-inline constexpr int list_real_width = 16;
-/// Writes the free-format form of a real: list_real_width characters.
-char* put_list_real(char* out, float value) noexcept;
+/// Largest power of ten whose scaling of a 4-byte real is exact in double.
+inline constexpr int max_exact_scale = 12;
+inline constexpr std::array<double, max_exact_scale + 1> exact_powers_of_ten = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-}  // namespace zelkrchtest1::textio::detail
+/// round(magnitude * 10^scale), ties to even, for a magnitude held by a
+/// 4-byte real, when the double product is exact (scale 0 ... 12 and a
+/// product below 2^52); false otherwise.
+bool scaled_integer(double magnitude, int scale, std::uint64_t& n) noexcept;
+
+/// The `count` significant digits of a positive value held by a 4-byte real,
+/// correctly rounded (ties to even), as the integer `digits` in
+/// [10^(count-1), 10^count), and the decimal exponent of the rounded value
+/// (d.ddd x 10^exponent), by exact integer arithmetic. False, and nothing
+/// set, for counts above 12 and magnitudes the exact arithmetic does not
+/// reach (below about 10^-37, or large ones); the field writers then take
+/// the general std::to_chars path.
+bool round_to_significant(double magnitude, int count, std::uint64_t& digits,
+                          int& exponent) noexcept;
+
+}  // namespace detail
+}  // namespace zelkrchtest1::textio

@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 
 namespace zelkrchtest1::textio {
 namespace {

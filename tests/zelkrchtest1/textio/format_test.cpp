@@ -1,7 +1,8 @@
 // Field editing of fixed-column records: format strings, the I, F, G and A
 // field writers and readers. Expected texts are worked out by hand from the
 // field rules (exact decimal value of the 4-byte real, rounding ties to even).
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "zelkrchtest1/textio/format.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/text_writer.hpp"
 

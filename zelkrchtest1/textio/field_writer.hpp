@@ -1,8 +1,5 @@
-// Format strings of field codes and fixed-column records.
-//
-// A format string such as "(i6,2i5,3f15.10,i10,2f15.10)" is parsed once into
-// a Format; records are then written or read field by field. Codes: Iw, Iw.m,
-// Fw.d, Gw.d, A, Aw, nX, with repeat counts and letters in either case.
+// Field writers: fixed-column records from a Format, the single fields
+// they are made of, and the free-format real field of console lines.
 #pragma once
 
 #include <array>
@@ -15,31 +12,11 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
-#include "zelkrchtest1/textio/read_status.hpp"
+#include "zelkrchtest1/textio/format_spec.hpp"
+#include "zelkrchtest1/textio/number_text.hpp"
 
 namespace zelkrchtest1::textio {
-
-struct FieldCode {
-  enum class Kind : std::uint8_t { integer, fixed, general, text, skip };
-  Kind kind;
-  int width;   // w (0 for A without width); n for nX
-  int digits;  // m of Iw.m (-1 if absent), d of Fw.d / Gw.d
-};
-
-class Format {
- public:
-  /// Parses a format string; repeat counts are expanded. Throws
-  /// std::invalid_argument for a malformed string (a programming error),
-  /// also for a repeat count, width or digit count above 65536, an
-  /// expansion to more than 65536 codes or groups nested over 64 deep.
-  static Format parse(std::string_view spec);
-  [[nodiscard]] std::span<const FieldCode> codes() const noexcept { return codes_; }
-
- private:
-  std::vector<FieldCode> codes_;
-};
 
 /// One data item of a written record.
 using Item = std::variant<std::int32_t, float, std::string_view>;
@@ -53,17 +30,6 @@ char* put_integer(char* out, int w, int m, std::int32_t value) noexcept;  // Iw,
 char* put_fixed(char* out, int w, int d, float value) noexcept;           // Fw.d
 char* put_general(char* out, int w, int d, float value) noexcept;         // Gw.d
 
-namespace detail {
-/// The `count` significant digits of a positive value held by a 4-byte real,
-/// correctly rounded (ties to even), as the integer `digits` in
-/// [10^(count-1), 10^count), and the decimal exponent of the rounded value
-/// (d.ddd x 10^exponent), by exact integer arithmetic. False, and nothing
-/// set, for counts above 12 and magnitudes the exact arithmetic does not
-/// reach (below about 10^-37, or large ones); the field writers then take
-/// the general std::to_chars path.
-bool round_to_significant(double magnitude, int count, std::uint64_t& digits,
-                          int& exponent) noexcept;
-}  // namespace detail
 
 // Field writers with the width known at compile time, for the hot output
 // loops: exactly the characters of put_integer(out, W, -1, value) and
@@ -143,21 +109,9 @@ char* put_general_field(char* out, float value) noexcept {
   return out + W;
 }
 
-/// One target of a fixed-column read.
-struct TextTarget {
-  std::string* text;
-  int length;  // the target's length in characters
-};
-using Target = std::variant<std::int32_t*, float*, TextTarget>;
-
-/// Reads one line into the targets. On failure the failing target and the
-/// ones after it are left unchanged.
-ReadStatus parse_record(const Format& format, std::string_view line,
-                        std::span<const Target> targets);
-
-// Field readers for the fixed-column codes (the field text is exactly the w
-// characters taken from the line, blank-padded when the line ended earlier).
-ReadStatus read_integer_field(std::string_view field, std::int32_t& value) noexcept;
-ReadStatus read_real_field(std::string_view field, int d, float& value) noexcept;
+/// Width of a real in a free-format line.
+inline constexpr int list_real_width = 16;
+/// Writes the free-format form of a real: list_real_width characters.
+char* put_list_real(char* out, float value) noexcept;
 
 }  // namespace zelkrchtest1::textio
