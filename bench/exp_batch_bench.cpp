@@ -77,9 +77,9 @@ std::vector<float> exp_arguments(int which) {
 void count(benchmark::State& state, std::size_t per_iteration) {
   state.counters["values"] = benchmark::Counter(
       static_cast<double>(state.iterations() * per_iteration), benchmark::Counter::kIsRate);
-  state.counters["ns_per_value"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * per_iteration),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_value"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * per_iteration),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // --- exp --------------------------------------------------------------------
@@ -172,7 +172,8 @@ void BM_KernelBatch(benchmark::State& state, SimdPath path) {
     return;
   }
   const std::vector<float> t = years_of(static_cast<int>(state.range(0)));
-  const zelkrchtest1::TravelTimeKernel kernel(regional_cell(static_cast<int>(state.range(0))), path);
+  const zelkrchtest1::TravelTimeKernel kernel(regional_cell(static_cast<int>(state.range(0))),
+                                              path);
   std::vector<float> f(t.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < t.size(); i += rule_points) {

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "zelkrchtest1/compute/delayed_recharge.hpp"
-#include "zelkrchtest1/run/run.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
+#include "zelkrchtest1/run/run.hpp"
 
 namespace {
 
@@ -95,7 +95,7 @@ class Meter : public zelkrchtest1::RunObserver {
     std::int64_t evaluations;
   };
 
-  void phase_started(RunPhase phase, const zelkrchtest1::RunState& state) override {
+  void phase_started(RunPhase phase, const zelkrchtest1::RunData& data) override {
     const Clock::time_point now = Clock::now();
     if (running_) seconds_[current_] += std::chrono::duration<double>(now - since_).count();
     current_ = phase;
@@ -104,13 +104,14 @@ class Meter : public zelkrchtest1::RunObserver {
     if (phase == RunPhase::head_file) {
       // The control file's dimensions, before the head record replaces the
       // grid counts: the twelve arrays as they are allocated.
-      array_bytes_ = twelve_array_bytes(state.ntrs, state.nrow, state.ncol, state.nzon);
+      const zelkrchtest1::RunDimensions& d = data.dimensions;
+      array_bytes_ = twelve_array_bytes(d.ntrs, d.nrow, d.ncol, d.nzon);
     }
     if (phase == RunPhase::delayed_recharge) {
       kernel_ = {};
-      kernel_.pi = state.pi;
-      kernel_.vlct = state.vlct;
-      kernel_.dfst = state.dfst;
+      kernel_.pi = data.parameters.pi;
+      kernel_.vlct = data.parameters.vlct;
+      kernel_.dfst = data.parameters.dfst;
     }
   }
   void cell_stored(const zelkrchtest1::CellInput& cell,

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.hpp"
 #include "zelkrchtest1/input/head_file.hpp"
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/run/run.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 namespace {
@@ -48,25 +48,22 @@ void read_step(std::uint8_t grid, std::uint8_t active, float surface, std::strin
   zelk_fuzz::write_file(folder, std::filesystem::path("trans") / "1946P.HDS", bytes);
 
   std::ostringstream console;
-  RunState s(folder, console);
-  s.ntrs = 2;
-  s.ncol = 1 + grid % 4;
-  s.nrow = 1 + (grid / 4) % 4;
-  s.nodes = std::int64_t{s.nrow} * s.ncol;
-  s.nyrs = 2;
-  s.nyrs2 = 4;
-  allocate_arrays(s);
-  const std::int32_t ncol = s.ncol;
-  const std::int32_t nrow = s.nrow;
+  RunContext context(folder, console);
+  RunData d;
+  d.dimensions = RunDimensions::of(2, 1 + (grid / 4) % 4, 1 + grid % 4, 0);
+  allocate_arrays(d);
+  const std::int32_t ncol = d.dimensions.ncol;
+  const std::int32_t nrow = d.dimensions.nrow;
+  WaterTable& water = d.water;
   for (long i = 1; i <= nrow; ++i) {
     for (long j = 1; j <= ncol; ++j) {
       const long cell = (i - 1) * ncol + (j - 1);
-      s.iac(j, i) = (active >> (cell % 8)) & 1;
-      s.surf(j, i) = surface;
+      water.iac(j, i) = (active >> (cell % 8)) & 1;
+      water.surf(j, i) = surface;
     }
   }
   try {
-    read_heads_and_depth(s);
+    read_heads_and_depth(context, d);
   } catch (const Stop& stop) {
     require(stop.status() == exit_input_error, "a head-file stop with another exit status");
     require(!stop.message().empty(), "a head-file stop without a message");
@@ -74,13 +71,14 @@ void read_step(std::uint8_t grid, std::uint8_t active, float surface, std::strin
   }
   // The record's counts now govern the loops; they came from a header that
   // was judged plausible, and every cell they cover lies within the grid.
-  require(s.ncol >= 1 && s.nrow >= 1, "counts below 1 accepted");
-  require(s.ncol <= ncol && s.nrow <= nrow, "counts beyond the grid passed the depth step");
-  for (long i = 1; i <= s.nrow; ++i) {
-    for (long j = 1; j <= s.ncol; ++j) {
-      const float depth = s.dpth(j, i);
+  require(d.dimensions.ncol >= 1 && d.dimensions.nrow >= 1, "counts below 1 accepted");
+  require(d.dimensions.ncol <= ncol && d.dimensions.nrow <= nrow,
+          "counts beyond the grid passed the depth step");
+  for (long i = 1; i <= d.dimensions.nrow; ++i) {
+    for (long j = 1; j <= d.dimensions.ncol; ++j) {
+      const float depth = water.dpth(j, i);
       require(depth >= 0.0f, "a negative or NaN depth to water");
-      if (s.iac(j, i) == 0) require(depth == 0.0f, "an inactive cell with a depth");
+      if (water.iac(j, i) == 0) require(depth == 0.0f, "an inactive cell with a depth");
     }
   }
 }

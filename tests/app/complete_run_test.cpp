@@ -95,7 +95,8 @@ struct OneCellModel {
     std::ostringstream control;
     control << "1\n1\n1\n0\nzones.txt\nprecip.txt\nrflow.txt\nrelease.txt\nfraction.txt\n1.0\n"
                "surface.txt\n0\n"
-            << vlct << "\n" << dfst << "\nactive.txt\n";
+            << vlct << "\n"
+            << dfst << "\nactive.txt\n";
     folder.write("rchcontrol.txt", control.str());
     folder.write("zones.txt", "zones\n");
     folder.write("precip.txt", "precipitation\n");
@@ -182,7 +183,8 @@ TEST(CompleteRun, TinyModelWritesFourFilesWithExactLayout) {
   const auto qag_lines = crlf_lines(folder.read(qag_file));
   ASSERT_FALSE(qag_lines.empty());
   for (const std::string& line : qag_lines) EXPECT_EQ(line.size(), 249u);
-  const int years_11 = 10 / 5 + 101, years_12 = 3 / 5 + 101, years_21 = 101, years_23 = 50 / 5 + 101;
+  const int years_11 = 10 / 5 + 101, years_12 = 3 / 5 + 101, years_21 = 101,
+            years_23 = 50 / 5 + 101;
   EXPECT_EQ(qag_lines.size(), 1u + years_11 + years_12 + years_21 + years_23);
   // The first record: node 1, row 1, column 1, kk 0, irdt 1, a = 0, b = 365,
   // and the first kernel sample, at t = 0, is exactly 0.

@@ -238,7 +238,7 @@ TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
   struct Case {
     const char* what;
     void (*change)(TinyModel&);
-    const char* message;  // part of the stop message
+    const char* message;                 // part of the stop message
     const char* last_console = nullptr;  // part of the last console line
   };
   const Case cases[] = {
@@ -339,7 +339,7 @@ TEST(ParallelRun, InputStopsAreThoseOfAOneThreadRun) {
 /// Records what the observer is told.
 class Recorder : public zelkrchtest1::RunObserver {
  public:
-  void phase_started(zelkrchtest1::RunPhase phase, const zelkrchtest1::RunState&) override {
+  void phase_started(zelkrchtest1::RunPhase phase, const zelkrchtest1::RunData&) override {
     phases.push_back(phase);
   }
   void cell_stored(const zelkrchtest1::CellInput& cell,

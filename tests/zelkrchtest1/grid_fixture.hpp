@@ -3,21 +3,13 @@
 // allocated for them. (A test header; not part of the program.)
 #pragma once
 
-#include <cstdint>
-
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/run/run_data.hpp"
 
 namespace zelk_test {
 
-inline void allocate_grid(zelkrchtest1::RunState& s, int ntrs, int nrow, int ncol, int nzon) {
-  s.ntrs = ntrs;
-  s.nrow = nrow;
-  s.ncol = ncol;
-  s.nzon = nzon;
-  s.nodes = std::int64_t{nrow} * ncol;
-  s.nyrs = ntrs / 2 + 1;
-  s.nyrs2 = s.nyrs + 2;
-  zelkrchtest1::allocate_arrays(s);
+inline void allocate_grid(zelkrchtest1::RunData& d, int ntrs, int nrow, int ncol, int nzon) {
+  d.dimensions = zelkrchtest1::RunDimensions::of(ntrs, nrow, ncol, nzon);
+  zelkrchtest1::allocate_arrays(d);
 }
 
 }  // namespace zelk_test

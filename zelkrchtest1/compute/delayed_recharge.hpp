@@ -9,18 +9,16 @@
 //
 // Cells are independent: a cell's series reads nothing but the cell's depth,
 // its two surface-rate planes and the run's parameters. This module computes
-// one cell's series and stores the cells; the cell scheduler
-// (cell_scheduler.hpp) spreads them over threads and hands them back in cell
-// order, so the diagnostics table, drch and zelkrdt come out the same for
-// any number of threads, including where a stop leaves them.
+// one cell's series; the pass over the grid (run/delayed_recharge_pass.hpp)
+// spreads the cells over threads and stores them in cell order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "zelkrchtest1/output/diagnostics_table.hpp"
-#include "zelkrchtest1/run/run_state.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
+#include "zelkrchtest1/support/checked_array.hpp"
 
 namespace zelkrchtest1 {
 
@@ -38,6 +36,24 @@ inline constexpr float unwritten_marker = -1.0f;
 /// Kernel samples shown in each diagnostics record.
 inline constexpr int samples_per_record = 5;
 
+/// Number of planes of `zelkrdt`: a cell's delayed-recharge series holds at
+/// most 299 years.
+inline constexpr std::int64_t zelkrdt_planes = 300;
+
+/// The parameters of the pass: control entries 13 to 15 and pi.
+struct DelayedParameters {
+  std::int32_t nramp = 0;  // years over which the yearly rate falls from plane 2 to plane 1
+  float vlct = 0.0f;       // velocity, length per year
+  float dfst = 0.0f;       // dispersion coefficient, length^2 per day
+  float pi = 0.0f;         // pi rounded to float
+};
+
+/// The result of the pass for every cell.
+struct DelayedResult {
+  RealArray2 drch;     // (j, i): delayed recharge rate
+  RealArray3 zelkrdt;  // (j, i, 1..300): delayed-years count, then the years' cumulative fractions
+};
+
 /// Last year of a cell's series: trunc(depth / vlct) + 100, with the quotient
 /// taken in double. Quotients beyond any series the planes can hold are
 /// capped, so that the year loop still ends at the plane bound, never in an
@@ -47,6 +63,18 @@ std::int32_t last_year_of_series(float depth, float vlct) noexcept;
 /// Surface rate of year kk, times 365: plane 2 for kk = 0, falling linearly
 /// to plane 1 at kk = nramp, plane 1 afterwards.
 float yearly_rate(std::int32_t kk, std::int32_t nramp, float plane1, float plane2) noexcept;
+
+/// Everything known about one year of a cell's series (one record of the
+/// diagnostics table).
+struct YearRecord {
+  std::int32_t node = 0, row = 0, col = 0, kk = 0, irdt = 0;
+  float a = 0, b = 0, r0 = 0, rdt = 0, drch = 0, cumulative = 0, abserr = 0;
+  std::int32_t neval = 0, ier = 0;
+  float abserr2 = 0;
+  std::int32_t neval2 = 0, ier2 = 0;
+  // The kernel at a, a + 91.25, a + 182.5, a + 273.75 and b.
+  std::array<float, samples_per_record> samples{};
+};
 
 /// What the pass needs of one cell.
 struct CellInput {
@@ -61,6 +89,9 @@ struct CellInput {
 struct CellSeries {
   std::vector<YearRecord> records;  // one per integrated year, in order of kk
   float drch = 0.0f;
+  /// The delayed-years count: the years of the series whose cumulative
+  /// fraction is not complete (see recorded_cumulative).
+  std::int32_t delayed_years = 0;
   /// True when the series reached the year whose cumulative fraction has no
   /// plane left (kk + 2 > 300): the records hold the years before it.
   bool out_of_planes = false;
@@ -73,13 +104,14 @@ struct CellSeries {
 /// buffer of `series` is reused.
 void integrate_cell(const CellInput& cell, CellSeries& series);
 
-/// The diagnostics records of a series, each followed by CR LF, at `out`
-/// (room for records.size() * diagnostics_line_length characters); returns
-/// the end of the characters written.
-char* format_series(char* out, const CellSeries& series) noexcept;
+/// Whether a year's cumulative fraction counts as complete: the
+/// delayed-years count leaves such a year out.
+constexpr bool is_complete(float cumulative) noexcept { return cumulative > completion_threshold; }
 
-/// The whole pass over the grid: sets drch and zelkrdt and writes the
-/// diagnostics file, on state.threads threads.
-void delayed_recharge_pass(RunState& state);
+/// The value zelkrdt keeps of a year's cumulative fraction: the fraction,
+/// or completed_marker for a complete one.
+constexpr float recorded_cumulative(float cumulative) noexcept {
+  return is_complete(cumulative) ? completed_marker : cumulative;
+}
 
 }  // namespace zelkrchtest1

@@ -1,6 +1,7 @@
 #include "zelkrchtest1/compute/surface_recharge.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/single.hpp"
@@ -30,68 +31,92 @@ float power_law(float precipitation, float p0, float a, float b) {
 }
 }  // namespace
 
-void compute_precipitation_recharge(RunState& s) {
-  s.say(textio::list_write({"Compute precip recharge and summer irr. enh."}));
-  for (std::int64_t k = 0; k <= s.ntrs; ++k) {
+void compute_precipitation_recharge(const Console& console, const RunDimensions& d,
+                                    SurfaceInputs& inputs, SurfaceRecharge& surface) {
+  surface.precipitation_recharge = std::move(inputs.prcp);
+  surface.enhancement = std::move(inputs.ifrc);
+  surface.rtrn = std::move(inputs.rtrn);
+  const RealArray3& rseg = inputs.rseg;
+  const RealArray2& izone = inputs.izone;
+  // Precipitation until replaced by its recharge; the fraction until
+  // replaced by the enhancement.
+  RealArray3& prcp = surface.precipitation_recharge;
+  RealArray3& ifrc = surface.enhancement;
+  console.say(textio::list_write({"Compute precip recharge and summer irr. enh."}));
+  for (std::int64_t k = 0; k <= d.ntrs; ++k) {
     const bool summer = k % 2 == 0;
     const std::int64_t season = summer ? 1 : 2;
     const std::int64_t period = k + 1;
     const std::int64_t year = k / 2 + 1;
-    for (std::int64_t i = 1; i <= s.nrow; ++i) {
-      for (std::int64_t j = 1; j <= s.ncol; ++j) {
+    for (std::int64_t i = 1; i <= d.nrow; ++i) {
+      for (std::int64_t j = 1; j <= d.ncol; ++j) {
         bool matched = false;
-        for (std::int64_t z = 1; z <= s.nzon; ++z) {
+        for (std::int64_t z = 1; z <= d.nzon; ++z) {
           // A zone number is compared with z as a real, exactly: 1.5 or NaN
           // match no zone.
-          if (s.izone(j, i) != static_cast<float>(z)) continue;
-          float& precipitation = s.prcp(j, i, period);
-          if (!(precipitation > s.rseg(z, threshold, season))) continue;
-          precipitation = power_law(precipitation, s.rseg(z, threshold, season),
-                                    s.rseg(z, coefficient, season), s.rseg(z, exponent, season));
+          if (izone(j, i) != static_cast<float>(z)) continue;
+          float& precipitation = prcp(j, i, period);
+          if (!(precipitation > rseg(z, threshold, season))) continue;
+          precipitation = power_law(precipitation, rseg(z, threshold, season),
+                                    rseg(z, coefficient, season), rseg(z, exponent, season));
           if (summer) {
-            float& enhancement = s.ifrc(j, i, year);
-            enhancement = single(wide(precipitation) * wide(s.enhf) * wide(enhancement));
+            float& enhancement = ifrc(j, i, year);
+            enhancement = single(wide(precipitation) * wide(inputs.enhf) * wide(enhancement));
           }
           matched = true;
           break;
         }
         if (!matched) {
-          s.prcp(j, i, period) = 0.0f;
-          if (summer) s.ifrc(j, i, year) = 0.0f;
+          prcp(j, i, period) = 0.0f;
+          if (summer) ifrc(j, i, year) = 0.0f;
         }
       }
     }
   }
 }
 
-void compute_total_surface_recharge(RunState& s) {
-  s.say(textio::list_write({"Total surface recharge"}));
-  s.trate.fill(0.0f);
-  for (std::int64_t i = 1; i <= s.nrow; ++i) {
-    for (std::int64_t j = 1; j <= s.ncol; ++j) {
-      const float p1 = s.prcp(j, i, 1);
-      const float p2 = s.prcp(j, i, 2);
-      s.trate(j, i, 1) = single((wide(p1) + wide(p2)) / wide(halves));
-      const float e1 = s.ifrc(j, i, 1);
-      const float r1 = s.rtrn(j, i, 1);
-      s.trate(j, i, 2) = single((wide(p1) + wide(e1) + wide(r1) + wide(p2)) / wide(halves));
-      for (std::int64_t k = 2; k <= s.ntrs; ++k) {
-        const float p = s.prcp(j, i, k + 1);
+void compute_total_surface_recharge(const Console& console, const RunDimensions& d,
+                                    SurfaceRecharge& surface) {
+  console.say(textio::list_write({"Total surface recharge"}));
+  const RealArray3& recharge = surface.precipitation_recharge;
+  const RealArray3& enhancement = surface.enhancement;
+  const RealArray3& rtrn = surface.rtrn;
+  RealArray3& trate = surface.trate;
+  trate.fill(0.0f);
+  for (std::int64_t i = 1; i <= d.nrow; ++i) {
+    for (std::int64_t j = 1; j <= d.ncol; ++j) {
+      const float p1 = recharge(j, i, 1);
+      const float p2 = recharge(j, i, 2);
+      trate(j, i, 1) = single((wide(p1) + wide(p2)) / wide(halves));
+      const float e1 = enhancement(j, i, 1);
+      const float r1 = rtrn(j, i, 1);
+      trate(j, i, 2) = single((wide(p1) + wide(e1) + wide(r1) + wide(p2)) / wide(halves));
+      for (std::int64_t k = 2; k <= d.ntrs; ++k) {
+        const float p = recharge(j, i, k + 1);
         if (k % 2 == 0) {
           const std::int64_t year = k / 2 + 1;
-          s.trate(j, i, k + 1) =
-              single(wide(p) + wide(s.ifrc(j, i, year)) + wide(s.rtrn(j, i, year)));
+          trate(j, i, k + 1) =
+              single(wide(p) + wide(enhancement(j, i, year)) + wide(rtrn(j, i, year)));
         } else {
-          s.trate(j, i, k + 1) = p;
+          trate(j, i, k + 1) = p;
         }
       }
     }
   }
 }
 
-void compute_surface_recharge(RunState& state) {
-  compute_precipitation_recharge(state);
-  compute_total_surface_recharge(state);
+void compute_surface_recharge(const Console& console, const RunDimensions& dimensions,
+                              SurfaceInputs& inputs, SurfaceRecharge& surface) {
+  compute_precipitation_recharge(console, dimensions, inputs, surface);
+  compute_total_surface_recharge(console, dimensions, surface);
+}
+
+float SurfaceRecharge::year_one_enhancement_share(std::int64_t j, std::int64_t i) const {
+  return single(wide(enhancement(j, i, 1)) / wide(halves));
+}
+
+float SurfaceRecharge::year_one_return_flow_share(std::int64_t j, std::int64_t i) const {
+  return single(wide(rtrn(j, i, 1)) / wide(halves));
 }
 
 }  // namespace zelkrchtest1

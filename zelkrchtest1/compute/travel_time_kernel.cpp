@@ -9,7 +9,8 @@ namespace zelkrchtest1 {
 
 namespace {
 
-void kernel_batch_scalar(const KernelContext& c, std::span<const float> t, std::span<float> f) noexcept {
+void kernel_batch_scalar(const KernelContext& c, std::span<const float> t,
+                         std::span<float> f) noexcept {
   for (std::size_t i = 0; i < t.size(); ++i) f[i] = travel_time_kernel(c, t[i]);
 }
 
@@ -36,10 +37,7 @@ struct LaneConstants {
 LaneConstants lane_constants(const KernelContext& c) noexcept {
   using quadrature::single;
   using quadrature::wide;
-  return {wide(c.depth),
-          wide(c.vlct),
-          wide(c.dfst) * wide(c.pi),
-          wide(c.dfst) * 4.0,
+  return {wide(c.depth), wide(c.vlct), wide(c.dfst) * wide(c.pi), wide(c.dfst) * 4.0,
           single(0.0 * wide(c.vlct) / 365.0)};
 }
 
@@ -78,8 +76,8 @@ struct HalfStage {
 };
 
 HalfStage first_stage_sse2(const LaneConstants& k, __m128d t) noexcept {
-  const __m128d lag = _mm_sub_pd(_mm_set1_pd(k.depth),
-                                 _mm_div_pd(_mm_mul_pd(t, _mm_set1_pd(k.vlct)), _mm_set1_pd(365.0)));
+  const __m128d lag = _mm_sub_pd(
+      _mm_set1_pd(k.depth), _mm_div_pd(_mm_mul_pd(t, _mm_set1_pd(k.vlct)), _mm_set1_pd(365.0)));
   return {_mm_cvtpd_ps(_mm_mul_pd(lag, lag)), _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(k.dfst_pi), t))};
 }
 
@@ -88,7 +86,9 @@ HalfStage first_stage_sse2(const LaneConstants& k, __m128d t) noexcept {
 /// quotient itself (a double has more than 2 x 24 + 2 bits, so the second
 /// rounding never meets a float midpoint), and the float division takes
 /// half the time of the double one.
-__m128 lanes_q(__m128 spread) noexcept { return _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(spread)); }
+__m128 lanes_q(__m128 spread) noexcept {
+  return _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(spread));
+}
 
 /// The exp argument -w / (D 4 t), two lanes.
 __m128 half_exponent_sse2(const LaneConstants& k, __m128 w, __m128d t) noexcept {
@@ -123,9 +123,9 @@ __m128 kernel_lanes_sse2(const LaneConstants& k, __m128 t) noexcept {
 
 QUADRATURE_TARGET_AVX2 __m128 kernel_lanes_avx2(const LaneConstants& k, __m128 t4) noexcept {
   const __m256d t = _mm256_cvtps_pd(t4);
-  const __m256d lag = _mm256_sub_pd(
-      _mm256_set1_pd(k.depth),
-      _mm256_div_pd(_mm256_mul_pd(t, _mm256_set1_pd(k.vlct)), _mm256_set1_pd(365.0)));
+  const __m256d lag =
+      _mm256_sub_pd(_mm256_set1_pd(k.depth),
+                    _mm256_div_pd(_mm256_mul_pd(t, _mm256_set1_pd(k.vlct)), _mm256_set1_pd(365.0)));
   const __m128 w = _mm256_cvtpd_ps(_mm256_mul_pd(lag, lag));
   const __m128 spread = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_set1_pd(k.dfst_pi), t));
   const __m256d minus_w = _mm256_xor_pd(_mm256_cvtps_pd(w), _mm256_set1_pd(-0.0));
@@ -150,7 +150,8 @@ struct PartialLanes {
   float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-void kernel_batch_sse2(const KernelContext& c, std::span<const float> t, std::span<float> f) noexcept {
+void kernel_batch_sse2(const KernelContext& c, std::span<const float> t,
+                       std::span<float> f) noexcept {
   const LaneConstants k = lane_constants(c);
   const std::size_t n = t.size();
   std::size_t i = 0;
@@ -179,8 +180,8 @@ QUADRATURE_TARGET_AVX2 void kernel_batch_avx2(const KernelContext& c, std::span<
 
 }  // namespace
 
-void travel_time_kernel_batch(const KernelContext& c, quadrature::SimdPath path, std::span<const float> t,
-                              std::span<float> f) noexcept {
+void travel_time_kernel_batch(const KernelContext& c, quadrature::SimdPath path,
+                              std::span<const float> t, std::span<float> f) noexcept {
 #if QUADRATURE_SIMD_X86
   switch (path) {
     case quadrature::SimdPath::sse2:

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 
+#include "quadrature/constants.hpp"
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/simd_path.hpp"
 #include "quadrature/single.hpp"
@@ -25,10 +26,10 @@ namespace zelkrchtest1 {
 /// What the kernel reads besides the time: the run's parameters and the depth
 /// to water of the cell being processed (fixed for the whole cell).
 struct KernelContext {
-  float pi = 3.14159274f;  // pi rounded to float
-  float vlct = 0.0f;       // velocity, length per year
-  float dfst = 0.0f;       // dispersion coefficient, length^2 per day
-  float depth = 0.0f;      // depth to water of the current cell
+  float pi = quadrature::pi;  // pi rounded to float
+  float vlct = 0.0f;          // velocity, length per year
+  float dfst = 0.0f;          // dispersion coefficient, length^2 per day
+  float depth = 0.0f;         // depth to water of the current cell
 };
 
 #ifdef ZELK_COUNT_ACCURATE_PATHS

@@ -1,6 +1,6 @@
 // Readers of the six data files. Each takes the opened file, reads its
-// header and records into the run's arrays, closes it and writes its console
-// lines after opening.
+// header and records into the arrays it fills, and closes it; the readers
+// of the zone and precipitation files also write their console lines.
 //
 // Every record names its cell by row first and column second and goes to
 // element (column, row). Free-format records are read item by item, so that
@@ -13,10 +13,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "zelkrchtest1/input/input_file.hpp"
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/input/run_dimensions.hpp"
+#include "zelkrchtest1/support/checked_array.hpp"
+#include "zelkrchtest1/support/console.hpp"
 
 namespace zelkrchtest1 {
 
@@ -37,56 +38,57 @@ inline constexpr float return_flow_factor = 3.4246575e-05f;
 /// Number of year slots of return-flow data in every run.
 inline constexpr std::int32_t return_flow_years = 70;
 
-/// Recharge zones: "row column zone" records until the first read that fails.
-/// Echoes the header.
-void read_zone_file(RunState& state, InputFile& file);
+/// The header line of a data file (its first 80 characters, trailing
+/// blanks removed); stops the run at end of file.
+std::string read_header_text(InputFile& file);
+/// Reads the header line and echoes it: one blank and the header text.
+void echo_header(const Console& console, InputFile& file);
+
+/// Recharge zones: "row column zone" records into izone until the first read
+/// that fails. Echoes the header.
+void read_zone_file(const Console& console, InputFile& file, RealArray2& izone);
 
 /// Precipitation: "row column k precipitation" records into prcp(j, i, k + 1)
 /// until the first read that fails. Echoes the header, then the read count
 /// (failing read included) and the last record's row, column, period and
 /// value.
-void read_precipitation_file(RunState& state, InputFile& file);
+void read_precipitation_file(const Console& console, InputFile& file, RealArray3& prcp);
 
-/// Irrigation return flow: exactly 70 x nodes records "row column year x x x
-/// amount"; sets nyrs2 to 70. A missing or bad record stops the run.
-void read_return_flow_file(RunState& state, InputFile& file);
+// Irrigation return flow: exactly 70 x nodes records "row column year x x x
+// amount". Its reading is in two parts, so that the records can be read on
+// another thread while the precipitation file is read (the run sequence then
+// replays the console lines and any stop in order): read_header_text and
+// read_return_flow_records, then announce_return_flow at the file's step.
 
-// The return-flow reader in its parts, so that the records can be read on
-// another thread while the precipitation file is read (the run sequence
-// then replays the console lines and any stop in order):
-/// The header line of a data file (its first 80 characters, trailing
-/// blanks removed); stops the run at end of file.
-std::string read_header_text(InputFile& file);
 /// Echoes the header, sets nyrs2 to 70 and writes the record-count line.
-void announce_return_flow(RunState& state, const std::string& header);
+void announce_return_flow(const Console& console, RunDimensions& dimensions,
+                          const std::string& header);
 /// Number of return-flow records: 70 x nodes.
-std::int64_t return_flow_records(const RunState& state) noexcept;
-/// Reads the records into rtrn (nothing else of the state is written and no
-/// console line), then closes the file; returns early, with the file
-/// partly read, once `cancel` is set.
-void read_return_flow_records(RunState& state, InputFile& file,
+std::int64_t return_flow_records(std::int64_t nodes) noexcept;
+/// Reads the records after the header into rtrn (no console line), then
+/// closes the file; returns early, with the file partly read, once `cancel`
+/// is set. A missing or bad record stops the run.
+void read_return_flow_records(InputFile& file, std::int64_t nodes, RealArray3& rtrn,
                               const std::atomic<bool>* cancel = nullptr);
 
-/// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
-/// fraction until the first read that fails; writes the "irec=" line.
-void read_fraction_file(RunState& state, InputFile& file);
-/// What reading the fraction file found, for a read ahead of its step: the
-/// number of records read and the notice of a reading that ended before
-/// unreadable lines (empty when there is none).
+/// What reading the irrigation fraction file found: the number of records
+/// read and the notice of a reading that ended before unreadable lines
+/// (empty when there is none). The run sequence shows both at the file's
+/// step.
 struct FractionRecords {
   std::int32_t irec = 0;
   std::string notice;
 };
-/// The same without the console and notice lines (for a read ahead of its
-/// step, where they are shown).
-FractionRecords read_fraction_records(RunState& state, InputFile& file);
+/// Irrigation fraction: "(i6,3i5,f10.7)" records node, row, column, year,
+/// fraction into ifrc until the first read that fails.
+FractionRecords read_fraction_records(InputFile& file, RealArray3& ifrc);
 /// The "irec=" line of a fraction file of `irec` records.
 std::string fraction_line(std::int32_t irec, const std::string& name);
 
-/// Land-surface elevation: exactly nrow x ncol records "row column elevation".
-void read_land_surface_file(RunState& state, InputFile& file);
+/// Land-surface elevation: exactly `nodes` records "row column elevation".
+void read_land_surface_file(InputFile& file, std::int64_t nodes, RealArray2& surf);
 
-/// Active cells: exactly nrow x ncol records "row column flag".
-void read_active_cells_file(RunState& state, InputFile& file);
+/// Active cells: exactly `nodes` records "row column flag".
+void read_active_cells_file(InputFile& file, std::int64_t nodes, IntArray2& iac);
 
 }  // namespace zelkrchtest1

@@ -114,13 +114,11 @@ Stop unknown_layout(const std::string& name, std::span<const unsigned char> b, s
        {HeadFileLayout::single_stream, HeadFileLayout::double_stream}) {
     const std::int64_t label = label_offset(shape_of(layout));
     if (b.size() < static_cast<std::size_t>(label + 24)) continue;
-    found += "; as a " + std::string(layout_name(layout)) + ": label " +
-             "\"" +
+    found += "; as a " + std::string(layout_name(layout)) + ": label " + "\"" +
              textio::escaped(as_text(b.subspan(static_cast<std::size_t>(label), 16)),
                              textio::Escape::non_printing) +
-             "\"" + ", " +
-             decimal(integer_at(&b[static_cast<std::size_t>(label + 16)])) + " columns, " +
-             decimal(integer_at(&b[static_cast<std::size_t>(label + 20)])) + " rows";
+             "\"" + ", " + decimal(integer_at(&b[static_cast<std::size_t>(label + 16)])) +
+             " columns, " + decimal(integer_at(&b[static_cast<std::size_t>(label + 20)])) + " rows";
   }
   Stop stop("File '" + name + "' is not a head file of a known layout\n" + found +
                 "\naccepted (little-endian): single-precision stream (44-byte header, 4-byte "
@@ -220,12 +218,12 @@ HeadRecord decode_double_head_record(
   return r;
 }
 
-void read_heads_and_depth(RunState& s) {
-  s.say(textio::list_write({"Computing delayed recharge for stress # 1 with iniH"}));
+HeadFileRead read_head_file(const ModelFolder& folder, const Console& console,
+                            RealArray2& heads_array) {
   const std::string name = head_file_name();
-  s.say(textio::list_write({"open " + name}));
+  console.say(textio::list_write({"open " + name}));
 
-  const std::filesystem::path path = s.path_of(name);
+  const std::filesystem::path path = folder.path_of(name);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
     Stop stop("File '" + name + "' does not exist", exit_input_error);
@@ -266,7 +264,7 @@ void read_heads_and_depth(RunState& s) {
   // read then runs on into what follows); the other layouts must hold the
   // whole grid in their first array, since what follows it is a marker or a
   // header of 8-byte reals.
-  const std::span<float> heads = s.heads.elements();
+  const std::span<float> heads = heads_array.elements();
   const std::uint64_t record_cells =
       static_cast<std::uint64_t>(record.ncol) * static_cast<std::uint64_t>(record.nrow);
   if (*layout != HeadFileLayout::single_stream && record_cells < heads.size()) {
@@ -286,48 +284,15 @@ void read_heads_and_depth(RunState& s) {
   for (std::size_t n = 0; n < heads.size(); ++n)
     heads[n] = width == 8 ? double_real_at(&bytes[8 * n]) : real_at(&bytes[4 * n]);
 
-  s.ncol = record.ncol;
-  s.nrow = record.nrow;
-  s.say(textio::list_write({record.kstp, record.kper, record.pertim, record.totim,
-                            std::string_view(record.text.data(), record.text.size()), record.ncol,
-                            record.nrow, record.ilay}));
-  try {
-    compute_depth_to_water(s);
-  } catch (Stop& stop) {
-    // Counts beyond the grid stop the step at the first cell outside it
-    // with that array's bounds message; the place says whose counts they were.
-    stop.add_place("head record of file '" + name + "' (" + decimal(record.ncol) + " columns, " +
-                   decimal(record.nrow) + " rows; the control file's grid has " +
-                   decimal(s.iac.upper(1)) + " columns, " + decimal(s.iac.upper(2)) + " rows)");
-    throw;
-  }
-  // An infinite or NaN head of a cell whose depth is formed: the huge
-  // finite values MODFLOW writes for dry and inactive cells pass.
-  for (std::int64_t i = 1; i <= s.nrow; ++i) {
-    for (std::int64_t j = 1; j <= s.ncol; ++j) {
-      const float head = s.heads(j, i);
-      if (s.iac(j, i) == 0 || std::isfinite(head)) continue;
-      const std::int64_t index = (i - 1) * s.heads.upper(1) + (j - 1);
-      Stop stop(not_finite_message("Head of layer " + decimal(record.ilay) + ", row " + decimal(i) +
-                                       ", column " + decimal(j),
-                                   head),
-                exit_input_error);
-      stop.add_place(place_at_byte(name, shape.array_offset + index * shape.real_bytes));
-      throw stop;
-    }
-  }
+  console.say(textio::list_write({record.kstp, record.kper, record.pertim, record.totim,
+                                  std::string_view(record.text.data(), record.text.size()),
+                                  record.ncol, record.nrow, record.ilay}));
+  return {*layout, record};
 }
 
-void compute_depth_to_water(RunState& s) {
-  s.dpth.fill(0.0f);
-  for (std::int64_t i = 1; i <= s.nrow; ++i) {
-    for (std::int64_t j = 1; j <= s.ncol; ++j) {
-      if (s.iac(j, i) == 0) continue;
-      const float depth = single(wide(s.surf(j, i)) - wide(s.heads(j, i)));
-      // A head above the land surface puts the water table at the surface.
-      s.dpth(j, i) = (depth < 0.0f || std::isnan(depth)) ? 0.0f : depth;
-    }
-  }
+std::string place_of_head(const HeadFileRead& read, std::int64_t index) {
+  const HeadFileShape shape = shape_of(read.layout);
+  return place_at_byte(head_file_name(), shape.array_offset + index * shape.real_bytes);
 }
 
 }  // namespace zelkrchtest1

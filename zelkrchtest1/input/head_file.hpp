@@ -1,4 +1,5 @@
-// The flow model's binary head file and the depth to water.
+// The flow model's binary head file: its layout, its first record header
+// and its first head array.
 //
 // MODFLOW builds write the head file in four layouts, all little-endian:
 //
@@ -25,7 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/support/checked_array.hpp"
+#include "zelkrchtest1/support/console.hpp"
+#include "zelkrchtest1/support/model_folder.hpp"
 
 namespace zelkrchtest1 {
 
@@ -98,17 +101,23 @@ HeadRecord decode_head_record(std::span<const unsigned char, head_record_bytes> 
 HeadRecord decode_double_head_record(
     std::span<const unsigned char, double_head_record_bytes> bytes) noexcept;
 
-/// Reads the head file of the model folder into `heads` (in the shape the
-/// array was allocated with), echoes the record header, sets ncol and nrow
-/// to the record's counts and forms `dpth`. Writes the three console lines
-/// of the step. Stops when the file is missing, too short, of no known
-/// layout, or (other than a single-precision stream) holds fewer head values
-/// than the grid has cells.
-void read_heads_and_depth(RunState& state);
+/// What reading the head file found: its layout and its first record header.
+struct HeadFileRead {
+  HeadFileLayout layout = HeadFileLayout::single_stream;
+  HeadRecord record;
+};
 
-/// dpth(j, i) = surf(j, i) - heads(j, i) for every cell with iac != 0 over
-/// the current ncol x nrow; 0.0 for inactive cells and where the difference
-/// is negative (head above the land surface) or not a number.
-void compute_depth_to_water(RunState& state);
+/// Reads the first head array of the model folder's head file into `heads`
+/// (in the shape the array was allocated with, whatever the record says),
+/// and writes the "open" line before and the record header line after.
+/// Stops when the file is missing, too short, of no known layout, or (other
+/// than a single-precision stream) holds fewer head values than `heads` has
+/// elements.
+HeadFileRead read_head_file(const ModelFolder& folder, const Console& console, RealArray2& heads);
+
+/// Where the head value of element `index` (0-based, in storage order) of
+/// the array read stands in the file, worded for the location line ("byte
+/// 1234 of file './trans/1946P.HDS'").
+std::string place_of_head(const HeadFileRead& read, std::int64_t index);
 
 }  // namespace zelkrchtest1

@@ -7,8 +7,8 @@
 
 namespace zelkrchtest1 {
 
-InputFile InputFile::open(const RunState& state, std::string name) {
-  const std::filesystem::path path = state.path_of(name);
+InputFile InputFile::open(const ModelFolder& folder, std::string name) {
+  const std::filesystem::path path = folder.path_of(name);
   std::error_code error;
   // An empty name would denote the model folder itself, and the system
   // would take a name holding a NUL byte only up to that byte: neither

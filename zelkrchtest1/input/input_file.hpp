@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/support/model_folder.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 #include "zelkrchtest1/textio/line_reader.hpp"
 #include "zelkrchtest1/textio/read_status.hpp"
@@ -20,7 +20,7 @@ class InputFile {
   /// folder). A missing file stops the run with "File '<name>' does not
   /// exist"; one that exists but cannot be read with "Cannot open file
   /// '<name>' for reading".
-  static InputFile open(const RunState& state, std::string name);
+  static InputFile open(const ModelFolder& folder, std::string name);
   /// A file whose contents are given (tests).
   static InputFile from_text(std::string name, std::string text);
 

@@ -95,16 +95,24 @@ char* format_year_record(char* out, const YearRecord& r, const YearRecord& previ
   return format_fields(out, r, reused);
 }
 
-DiagnosticsReport::DiagnosticsReport(const RunState& state)
-    : file_(state, diagnostics_file_name()) {
-  file_.writer().write_line(diagnostics_header());
+char* format_series(char* out, const CellSeries& series) noexcept {
+  const YearRecord* previous = nullptr;
+  const char* previous_text = nullptr;
+  for (const YearRecord& record : series.records) {
+    char* const line = out;
+    out = previous == nullptr ? format_year_record(out, record)
+                              : format_year_record(out, record, *previous, previous_text);
+    *out++ = '\r';
+    *out++ = '\n';
+    previous = &record;
+    previous_text = line;
+  }
+  return out;
 }
 
-void DiagnosticsReport::write(const YearRecord& record) {
-  textio::TextFileWriter& writer = file_.writer();
-  char* const start = writer.reserve(diagnostics_record_width);
-  writer.commit(static_cast<std::size_t>(format_year_record(start, record) - start));
-  writer.end_line();
+DiagnosticsReport::DiagnosticsReport(const ModelFolder& folder)
+    : file_(folder, diagnostics_file_name()) {
+  file_.writer().write_line(diagnostics_header());
 }
 
 }  // namespace zelkrchtest1

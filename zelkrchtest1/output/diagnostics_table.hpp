@@ -4,13 +4,13 @@
 // labels end in the last column of their fields.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "zelkrchtest1/compute/delayed_recharge.hpp"
 #include "zelkrchtest1/output/output_file.hpp"
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/support/model_folder.hpp"
 
 namespace zelkrchtest1 {
 
@@ -25,17 +25,6 @@ inline constexpr std::size_t diagnostics_line_length = diagnostics_record_width 
 /// The header line (249 characters).
 std::string_view diagnostics_header();
 
-/// Everything one record shows about one year of a cell's series.
-struct YearRecord {
-  std::int32_t node = 0, row = 0, col = 0, kk = 0, irdt = 0;
-  float a = 0, b = 0, r0 = 0, rdt = 0, drch = 0, cumulative = 0, abserr = 0;
-  std::int32_t neval = 0, ier = 0;
-  float abserr2 = 0;
-  std::int32_t neval2 = 0, ier2 = 0;
-  // The kernel at a, a + 91.25, a + 182.5, a + 273.75 and b.
-  std::array<float, 5> samples{};
-};
-
 /// Formats one record (249 characters, no line end) at `out`; returns the
 /// end of the characters written.
 char* format_year_record(char* out, const YearRecord& record) noexcept;
@@ -45,11 +34,16 @@ char* format_year_record(char* out, const YearRecord& record) noexcept;
 char* format_year_record(char* out, const YearRecord& record, const YearRecord& previous,
                          const char* previous_text) noexcept;
 
+/// The diagnostics records of a series, each followed by CR LF, at `out`
+/// (room for records.size() * diagnostics_line_length characters); returns
+/// the end of the characters written.
+char* format_series(char* out, const CellSeries& series) noexcept;
+
+/// The diagnostics file, written cell by cell.
 class DiagnosticsReport {
  public:
   /// Creates the file and writes the header line.
-  explicit DiagnosticsReport(const RunState& state);
-  void write(const YearRecord& record);
+  explicit DiagnosticsReport(const ModelFolder& folder);
   /// Writes records already formatted, line ends included.
   void write_lines(std::string_view lines) { file_.writer().append(lines); }
   /// Room for `n` characters of records formatted in place; commit() the

@@ -10,11 +10,11 @@
 
 namespace zelkrchtest1 {
 
-OutputFile::OutputFile(const RunState& state, std::string name)
-    : name_(std::move(name)), path_(state.path_of(name_)) {
+OutputFile::OutputFile(const ModelFolder& folder, std::string name)
+    : name_(std::move(name)), path_(folder.path_of(name_)) {
   errno = 0;
-  if (!(state.open_output != nullptr ? writer_.open(state.open_output(path_))
-                                     : writer_.open(path_))) {
+  if (!(folder.open_output != nullptr ? writer_.open(folder.open_output(path_))
+                                      : writer_.open(path_))) {
     const int error = errno;
     std::string message;
     // A folder in the file's place, or a file in its folder's place: Linux

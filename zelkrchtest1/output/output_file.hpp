@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/support/model_folder.hpp"
 #include "zelkrchtest1/textio/text_writer.hpp"
 
 namespace zelkrchtest1 {
@@ -18,7 +18,7 @@ class OutputFile {
   /// Opens the file; a missing folder stops the run with
   /// "File '<name>' does not exist", any other failure with the system's
   /// reason. Exit status 2 in both cases.
-  OutputFile(const RunState& state, std::string name);
+  OutputFile(const ModelFolder& folder, std::string name);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "zelkrchtest1/output/diagnostics_table.hpp"
+
 namespace zelkrchtest1 {
 
 namespace {
@@ -142,9 +144,10 @@ class CellScheduler::Pool {
     try {
       integrate_cell(cells_[n], slot.series);
       const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
-      if (!slot.lines) slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
-      slot.length = static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) -
-                                             slot.lines.get());
+      if (!slot.lines)
+        slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
+      slot.length =
+          static_cast<std::size_t>(format_series(slot.lines.get(), slot.series) - slot.lines.get());
       slot.formatting_seconds = timed_ ? seconds_since(start) : 0.0;
     } catch (...) {
       slot.failure = std::current_exception();

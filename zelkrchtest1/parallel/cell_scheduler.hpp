@@ -8,6 +8,7 @@
 // one sink on the thread that runs it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -15,6 +16,20 @@
 #include "zelkrchtest1/compute/delayed_recharge.hpp"
 
 namespace zelkrchtest1 {
+
+/// What scheduling the delayed-recharge pass's cells over threads cost
+/// (measured for benchmarks only).
+struct ScheduleTimes {
+  /// Formatting diagnostics records on the threads that computed.
+  double formatting_seconds = 0.0;
+  /// The storing thread waiting for the next cell to store, with nothing
+  /// left to compute within its share of the window.
+  double store_waiting_seconds = 0.0;
+  /// Helper threads waiting for room in the window (summed over helpers).
+  double helper_waiting_seconds = 0.0;
+  /// Cells the storing thread computed itself between stores.
+  std::int64_t cells_computed_by_store = 0;
+};
 
 /// Receives the computed cells, one after the other in cell order, on the
 /// thread that calls CellScheduler::run.

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "zelkrchtest1/run/run.hpp"
-#include "zelkrchtest1/support/stop.hpp"
 #include "zelkrchtest1/run/version.hpp"
+#include "zelkrchtest1/support/stop.hpp"
 
 namespace zelkrchtest1 {
 

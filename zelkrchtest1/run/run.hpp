@@ -1,10 +1,13 @@
-// Entry point of the recharge program's run.
+// The run sequence: from the control file to the result files, step by step.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <iosfwd>
 
-#include "zelkrchtest1/run/run_state.hpp"
+#include "zelkrchtest1/run/observer.hpp"
+#include "zelkrchtest1/run/run_context.hpp"
+#include "zelkrchtest1/run/run_data.hpp"
 
 namespace zelkrchtest1 {
 
@@ -15,7 +18,7 @@ struct RunOptions {
   int threads = 0;
   /// Optional onlooker (benchmarks, progress); see RunObserver.
   RunObserver* observer = nullptr;
-  /// Opens the output files; see RunState::open_output.
+  /// Opens the output files; see ModelFolder::open_output.
   std::FILE* (*open_output)(const std::filesystem::path& path) = nullptr;
 };
 
@@ -30,10 +33,15 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
                 const RunOptions& options = {});
 
 /// The run sequence from opening the control file to the depth to water
-/// (steps 1 to 17). Throws Stop; `state.step` tells where it stopped.
-void run_input_side(RunState& state);
+/// (steps 1 to 17), filling `data`. Throws Stop; `context.step` tells where
+/// it stopped.
+void run_input_side(RunContext& context, RunData& data);
 
-/// The value of pi the travel-time kernel reads (pi rounded to float).
-inline constexpr float run_pi = 3.1415927f;
+/// Step 17 of the run sequence: the heads of the head file
+/// (input/head_file.hpp), the head record's grid counts in place of the
+/// control file's, and the depth to water (compute/depth_to_water.hpp).
+/// Writes the step's console lines; stops for a bad head file, counts
+/// beyond the grid, or a head that is not finite where a depth is formed.
+void read_heads_and_depth(const RunContext& context, RunData& data);
 
 }  // namespace zelkrchtest1

@@ -1,9 +1,10 @@
 #include "zelkrchtest1/support/stop.hpp"
-#include "zelkrchtest1/textio/message_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "zelkrchtest1/textio/message_text.hpp"
 
 namespace zelkrchtest1 {
 

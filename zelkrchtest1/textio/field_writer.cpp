@@ -24,7 +24,6 @@ using detail::scaled_integer;
 
 namespace {
 
-
 // Largest d accepted by the real field writers. A 4-byte real has at most
 // 39 integer digits and its exact value at most 149 fraction digits, so the
 // digit buffers below hold every field these limits allow.
@@ -35,7 +34,6 @@ constexpr std::size_t scientific_buffer_size = max_significant_digits + 16;
 
 // The blanks that follow the fixed form of a G field.
 constexpr int general_trailing_blanks = 4;
-
 
 char* copy_text(char* out, std::string_view text) noexcept {
   if (!text.empty()) std::memcpy(out, text.data(), text.size());
@@ -168,7 +166,6 @@ char* put_exponent_form(char* out, int w, bool negative, const Significand& s) n
   put_exponent(p, exponent, with_letter);
   return out + w;
 }
-
 
 [[noreturn]] void item_mismatch(const char* what) { throw std::invalid_argument(what); }
 

@@ -30,7 +30,6 @@ char* put_integer(char* out, int w, int m, std::int32_t value) noexcept;  // Iw,
 char* put_fixed(char* out, int w, int d, float value) noexcept;           // Fw.d
 char* put_general(char* out, int w, int d, float value) noexcept;         // Gw.d
 
-
 // Field writers with the width known at compile time, for the hot output
 // loops: exactly the characters of put_integer(out, W, -1, value) and
 // put_general(out, W, D, value), without the general writers' variable-size

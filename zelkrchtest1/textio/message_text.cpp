@@ -13,8 +13,8 @@ std::string escaped(std::string_view text, Escape which) {
   shown.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool plain = which == Escape::control ? byte >= 0x20 && byte != 0x7f
-                                                : byte >= 0x20 && byte <= 0x7e;
+    const bool plain =
+        which == Escape::control ? byte >= 0x20 && byte != 0x7f : byte >= 0x20 && byte <= 0x7e;
     if (plain) {
       shown += c;
       continue;

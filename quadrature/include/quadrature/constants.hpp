@@ -5,6 +5,7 @@
 #pragma once
 
 #include <limits>
+#include <numbers>
 
 #include "quadrature/single.hpp"
 
@@ -16,6 +17,9 @@ inline constexpr float epmach = std::numeric_limits<float>::epsilon();
 inline constexpr float uflow = std::numeric_limits<float>::min();
 /// Largest finite float: (2 - 2^-23) * 2^127 = 3.4028235e+38.
 inline constexpr float oflow = std::numeric_limits<float>::max();
+
+/// pi rounded to the nearest float: 3.14159274.
+inline constexpr float pi = std::numbers::pi_v<float>;
 
 /// 50 * epmach = 5.9604645e-06: relative roundoff floor of every Gauss-Kronrod
 /// rule and of the nested rules; first-step roundoff test of qage.

@@ -52,7 +52,6 @@ void qawfe(F&& f, float a, float omega, int integr, float epsabs, int limlst, in
   // Tolerance of cycle k is eps * p^(k-1); the tolerances add up to eps / p1.
   constexpr float p = 0.9f;
   constexpr float p1 = single(1.0 - wide(p));
-  constexpr float pi = 3.1415927f;
 
   result = 0.0f;
   abserr = 0.0f;

@@ -3,6 +3,8 @@
 // the ranges of a run, and the edge cases (times at and below the cut-off,
 // times that are not numbers, exp arguments far outside the float range or
 // close to a rounding boundary, parameters the program does not check).
+#include "zelkrchtest1/compute/travel_time_kernel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,7 +18,6 @@
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/simd_path_fixture.hpp"
-#include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 namespace zelkrchtest1 {
 namespace {
@@ -71,19 +72,29 @@ using KernelBatchPath = simd_path_fixture::PathTest;
 TEST_P(KernelBatchPath, RandomCellsAndTimes) {
   std::mt19937_64 random(20261215);
   std::uniform_real_distribution<float> depth(0.0f, 500.0f);
-  std::uniform_real_distribution<float> log_vlct(-2.0f, 1.5f);     // 0.01 ... 30 per year
-  std::uniform_real_distribution<float> log_dfst(-6.0f, 1.0f);     // 1e-6 ... 10 per day
-  std::uniform_real_distribution<float> years(0.0f, 300.0f);       // the planes of a series
-  std::uniform_real_distribution<float> log_time(-20.0f, 7.0f);    // 1e-20 ... 1e7 days
+  std::uniform_real_distribution<float> log_vlct(-2.0f, 1.5f);   // 0.01 ... 30 per year
+  std::uniform_real_distribution<float> log_dfst(-6.0f, 1.0f);   // 1e-6 ... 10 per day
+  std::uniform_real_distribution<float> years(0.0f, 300.0f);     // the planes of a series
+  std::uniform_real_distribution<float> log_time(-20.0f, 7.0f);  // 1e-20 ... 1e7 days
   std::uniform_int_distribution<int> length(1, 70);
   std::uniform_int_distribution<int> kind(0, 9);
-  const float edges[] = {0.0f, -0.0f, kernel_time_cutoff, std::nextafter(kernel_time_cutoff, inf),
-                         std::nextafter(kernel_time_cutoff, 0.0f), -1.0f, nan, -nan, inf, -inf,
-                         std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+  const float edges[] = {0.0f,
+                         -0.0f,
+                         kernel_time_cutoff,
+                         std::nextafter(kernel_time_cutoff, inf),
+                         std::nextafter(kernel_time_cutoff, 0.0f),
+                         -1.0f,
+                         nan,
+                         -nan,
+                         inf,
+                         -inf,
+                         std::numeric_limits<float>::max(),
+                         std::numeric_limits<float>::denorm_min()};
   int mismatches = 0;
   for (int trial = 0; trial < 20000; ++trial) {
-    const KernelContext c = cell(trial % 50 == 0 ? 0.0f : depth(random), std::pow(10.0f, log_vlct(random)),
-                                 std::pow(10.0f, log_dfst(random)));
+    const KernelContext c =
+        cell(trial % 50 == 0 ? 0.0f : depth(random), std::pow(10.0f, log_vlct(random)),
+             std::pow(10.0f, log_dfst(random)));
     std::vector<float> t(static_cast<std::size_t>(length(random)));
     for (float& x : t) {
       const int k = kind(random);
@@ -127,8 +138,8 @@ TEST_P(KernelBatchPath, UncheckedParameters) {
 // (of either sign) takes up the rest, so that w = -x.
 TEST_P(KernelBatchPath, ExpArgumentAtARoundingBoundary) {
   using quadrature::wide;
-  const float arguments[] = {-0x1p-25f,         -0x1.c1c4b8p-10f, -0x1.6e1ddp-8f, -0x1.e1dbe2p-8f,
-                             -0x1.548c34p-7f,   -0x1.71e81ep-6f,  -0x1.7acc62p+3f, -0x1.d2259ap+3f};
+  const float arguments[] = {-0x1p-25f,       -0x1.c1c4b8p-10f, -0x1.6e1ddp-8f,  -0x1.e1dbe2p-8f,
+                             -0x1.548c34p-7f, -0x1.71e81ep-6f,  -0x1.7acc62p+3f, -0x1.d2259ap+3f};
   int built = 0;
   for (const float x : arguments) {
     float rounded;
@@ -156,7 +167,7 @@ TEST_P(KernelBatchPath, ExpArgumentAtARoundingBoundary) {
 // compiler cannot narrow the double division to a float one itself.)
 TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
   const std::uint32_t ranges[][2] = {
-      {0u, 0x01000000u},                                                      // subnormals, 2^-126 ... 2^-125
+      {0u, 0x01000000u},  // subnormals, 2^-126 ... 2^-125
       {std::bit_cast<std::uint32_t>(1.0f), std::bit_cast<std::uint32_t>(2.0f)},
       {std::bit_cast<std::uint32_t>(0x1p124f), std::bit_cast<std::uint32_t>(inf) + 1u},
   };

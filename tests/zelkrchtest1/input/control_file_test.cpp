@@ -144,9 +144,8 @@ TEST(ControlFile, AValueThatIsNotFiniteStopsAtTheLineOfItsEntry) {
 }
 
 TEST(ControlFile, OpenNamesAMissingFile) {
-  std::ostringstream console;
-  const RunState state("/nonexistent-folder-of-a-test", console);
-  const Stop stop = stop_of([&] { (void)ControlFile::open(state); });
+  const ModelFolder folder("/nonexistent-folder-of-a-test");
+  const Stop stop = stop_of([&] { (void)ControlFile::open(folder); });
   EXPECT_EQ(stop.message(), "File 'rchcontrol.txt' does not exist");
   EXPECT_EQ(stop.status(), 2);
 }

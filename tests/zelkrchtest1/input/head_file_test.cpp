@@ -25,10 +25,15 @@ using zelk_test::TempFolder;
 
 struct Fixture {
   TempFolder folder;
-  std::ostringstream console;
-  RunState s{folder.path(), console};
+  std::ostringstream console_lines;
+  RunContext context{folder.path(), console_lines};
+  RunData d;
+  WaterTable& water = d.water;
+  RunDimensions& dimensions = d.dimensions;
 
-  Fixture(int nrow, int ncol) { zelk_test::allocate_grid(s, 2, nrow, ncol, 0); }
+  Fixture(int nrow, int ncol) { zelk_test::allocate_grid(d, 2, nrow, ncol, 0); }
+  /// The step of the run that reads the head file and forms the depth.
+  void read() { read_heads_and_depth(context, d); }
   void write(const HeadFileImage& image) const {
     folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", image.bytes());
   }
@@ -89,20 +94,20 @@ TEST(HeadFile, DepthToWaterAndConsoleLines) {
   f.write({.ncol = 3, .nrow = 2, .values = {100.0f, 96.5f, 1e30f, nan, 190.0f, 210.0f}});
   const int flags[] = {1, 1, 1, 0, -1, 2};
   for (long n = 0; n < 6; ++n) {
-    f.s.iac(n % 3 + 1, n / 3 + 1) = flags[n];
-    f.s.surf(n % 3 + 1, n / 3 + 1) = n < 3 ? 100.0f : 200.0f;
+    f.water.iac(n % 3 + 1, n / 3 + 1) = flags[n];
+    f.water.surf(n % 3 + 1, n / 3 + 1) = n < 3 ? 100.0f : 200.0f;
   }
-  read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.heads(2, 1), 96.5f);   // value 2 is column 2 of row 1
-  EXPECT_EQ(f.s.heads(2, 2), 190.0f);  // value 5 is column 2 of row 2
-  EXPECT_EQ(f.s.dpth(1, 1), 0.0f);
-  EXPECT_FALSE(std::signbit(f.s.dpth(1, 1)));
-  EXPECT_EQ(f.s.dpth(2, 1), 3.5f);
-  EXPECT_EQ(f.s.dpth(3, 1), 0.0f);
-  EXPECT_EQ(f.s.dpth(1, 2), 0.0f);   // iac 0, whatever the head
-  EXPECT_EQ(f.s.dpth(2, 2), 10.0f);  // iac -1 is computed
-  EXPECT_EQ(f.s.dpth(3, 2), 0.0f);   // head above the surface
-  EXPECT_EQ(f.console.str(),
+  f.read();
+  EXPECT_EQ(f.water.heads(2, 1), 96.5f);   // value 2 is column 2 of row 1
+  EXPECT_EQ(f.water.heads(2, 2), 190.0f);  // value 5 is column 2 of row 2
+  EXPECT_EQ(f.water.dpth(1, 1), 0.0f);
+  EXPECT_FALSE(std::signbit(f.water.dpth(1, 1)));
+  EXPECT_EQ(f.water.dpth(2, 1), 3.5f);
+  EXPECT_EQ(f.water.dpth(3, 1), 0.0f);
+  EXPECT_EQ(f.water.dpth(1, 2), 0.0f);   // iac 0, whatever the head
+  EXPECT_EQ(f.water.dpth(2, 2), 10.0f);  // iac -1 is computed
+  EXPECT_EQ(f.water.dpth(3, 2), 0.0f);   // head above the surface
+  EXPECT_EQ(f.console_lines.str(),
             " Computing delayed recharge for stress # 1 with iniH\n"
             " open ./trans/1946P.HDS\n"
             "           1           1   1.00000000       1.00000000                 HEAD"
@@ -132,14 +137,14 @@ TEST(HeadFile, AHeadThatIsNotFiniteStopsWhereADepthIsFormed) {
     const long index = (c.row - 1) * 3 + (c.column - 1);
     image.values[static_cast<std::size_t>(index)] = c.head;
     f.write(image);
-    f.s.iac.fill(1);
-    f.s.iac(3, 1) = 0;
+    f.water.iac.fill(1);
+    f.water.iac(3, 1) = 0;
     if (c.message.empty()) {
-      read_heads_and_depth(f.s);
-      EXPECT_EQ(f.s.dpth(c.column, c.row), c.row == 1 ? 0.0f : 1e30f);
+      f.read();
+      EXPECT_EQ(f.water.dpth(c.column, c.row), c.row == 1 ? 0.0f : 1e30f);
       continue;
     }
-    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    const Stop stop = stop_of([&] { f.read(); });
     EXPECT_EQ(stop.message(), c.message);
     EXPECT_EQ(stop.place(),
               "byte " + std::to_string(44 + 4 * index) + " of file './trans/1946P.HDS'");
@@ -149,11 +154,11 @@ TEST(HeadFile, AHeadThatIsNotFiniteStopsWhereADepthIsFormed) {
 
 TEST(HeadFile, DepthIsOneRoundedDifference) {
   Fixture f(1, 1);
-  f.s.iac(1, 1) = 1;
-  f.s.surf(1, 1) = 3000.1f;
+  f.water.iac(1, 1) = 1;
+  f.water.surf(1, 1) = 3000.1f;
   f.write({.ncol = 1, .nrow = 1, .values = {0.3f}});
-  read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.dpth(1, 1), static_cast<float>(static_cast<double>(3000.1f) - 0.3f));
+  f.read();
+  EXPECT_EQ(f.water.dpth(1, 1), static_cast<float>(static_cast<double>(3000.1f) - 0.3f));
 }
 
 TEST(HeadFile, OnlyTheFirstArrayIsRead) {
@@ -165,30 +170,30 @@ TEST(HeadFile, OnlyTheFirstArrayIsRead) {
   const std::vector<unsigned char> second = image.bytes();
   bytes.insert(bytes.end(), second.begin(), second.end());
   f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
-  read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.heads(1, 1), 1.0f);
-  EXPECT_EQ(f.s.heads(2, 1), 2.0f);
+  f.read();
+  EXPECT_EQ(f.water.heads(1, 1), 1.0f);
+  EXPECT_EQ(f.water.heads(2, 1), 2.0f);
 }
 
 TEST(HeadFile, RecordCountsReplaceTheGridCounts) {
   Fixture f(2, 3);
-  f.s.iac.fill(1);
-  f.s.surf.fill(10.0f);
+  f.water.iac.fill(1);
+  f.water.surf.fill(10.0f);
   f.write({.ncol = 2, .nrow = 1, .values = {1, 2, 3, 4, 5, 6}});
-  read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.ncol, 2);
-  EXPECT_EQ(f.s.nrow, 1);
-  EXPECT_EQ(f.s.heads(1, 2), 4.0f);  // the array keeps the allocated layout
-  EXPECT_EQ(f.s.dpth(1, 1), 9.0f);
-  EXPECT_EQ(f.s.dpth(2, 1), 8.0f);
-  EXPECT_EQ(f.s.dpth(3, 1), 0.0f);  // outside the record's grid
-  EXPECT_EQ(f.s.dpth(1, 2), 0.0f);
+  f.read();
+  EXPECT_EQ(f.dimensions.ncol, 2);
+  EXPECT_EQ(f.dimensions.nrow, 1);
+  EXPECT_EQ(f.water.heads(1, 2), 4.0f);  // the array keeps the allocated layout
+  EXPECT_EQ(f.water.dpth(1, 1), 9.0f);
+  EXPECT_EQ(f.water.dpth(2, 1), 8.0f);
+  EXPECT_EQ(f.water.dpth(3, 1), 0.0f);  // outside the record's grid
+  EXPECT_EQ(f.water.dpth(1, 2), 0.0f);
 }
 
 TEST(HeadFile, LargerRecordCountsStopAtTheFirstCellBeyondTheGrid) {
   Fixture f(2, 3);
   f.write({.ncol = 4, .nrow = 2, .values = {1, 2, 3, 4, 5, 6}});
-  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  const Stop stop = stop_of([&] { f.read(); });
   EXPECT_EQ(stop.message(), "Index '4' of dimension 1 of array 'iac' above upper bound of 3");
   EXPECT_EQ(stop.status(), 2);
   // The place names the head file and both grids.
@@ -198,7 +203,7 @@ TEST(HeadFile, LargerRecordCountsStopAtTheFirstCellBeyondTheGrid) {
 
   Fixture rows(2, 3);
   rows.write({.ncol = 3, .nrow = 3, .values = {1, 2, 3, 4, 5, 6, 7, 8, 9}});
-  const Stop row_stop = stop_of([&] { read_heads_and_depth(rows.s); });
+  const Stop row_stop = stop_of([&] { rows.read(); });
   EXPECT_EQ(row_stop.message(), "Index '3' of dimension 2 of array 'iac' above upper bound of 2");
   EXPECT_EQ(row_stop.place(),
             "head record of file './trans/1946P.HDS' (3 columns, 3 rows; the control file's grid "
@@ -207,11 +212,11 @@ TEST(HeadFile, LargerRecordCountsStopAtTheFirstCellBeyondTheGrid) {
 
 TEST(HeadFile, MissingFileStops) {
   Fixture f(1, 1);
-  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  const Stop stop = stop_of([&] { f.read(); });
   EXPECT_EQ(stop.message(), "File './trans/1946P.HDS' does not exist");
   EXPECT_EQ(stop.status(), 2);
   // The announcement and the open line come before the stop.
-  EXPECT_EQ(f.console.str(),
+  EXPECT_EQ(f.console_lines.str(),
             " Computing delayed recharge for stress # 1 with iniH\n"
             " open ./trans/1946P.HDS\n");
 }
@@ -223,7 +228,7 @@ TEST(HeadFile, ShortFileStopsWithEndOfFile) {
         HeadFileImage{.ncol = 3, .nrow = 2, .values = {1, 2, 3, 4, 5, 6}}.bytes();
     bytes.resize(keep);
     f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
-    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    const Stop stop = stop_of([&] { f.read(); });
     EXPECT_EQ(stop.message(), "End of file") << keep;
     EXPECT_EQ(stop.status(), 2);
     EXPECT_EQ(stop.place(), "byte " + std::to_string(keep) + " of file './trans/1946P.HDS'");
@@ -344,18 +349,18 @@ TEST(HeadFileLayouts, EveryLayoutIsRecognisedAndReadWithTheSameEcho) {
     const std::vector<unsigned char> bytes = image.bytes();
     EXPECT_EQ(recognise_head_layout(bytes, bytes.size()), c.layout) << layout_label(c);
     f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
-    f.s.iac.fill(1);
-    f.s.surf.fill(100.0f);
-    read_heads_and_depth(f.s);
+    f.water.iac.fill(1);
+    f.water.surf.fill(100.0f);
+    f.read();
     for (long n = 0; n < 6; ++n)
-      EXPECT_EQ(f.s.heads(n % 3 + 1, n / 3 + 1), expected[n]) << layout_label(c) << " " << n;
-    EXPECT_EQ(f.s.dpth(2, 1), 3.5f) << layout_label(c);
-    EXPECT_EQ(f.s.ncol, 3);
-    EXPECT_EQ(f.s.nrow, 2);
+      EXPECT_EQ(f.water.heads(n % 3 + 1, n / 3 + 1), expected[n]) << layout_label(c) << " " << n;
+    EXPECT_EQ(f.water.dpth(2, 1), 3.5f) << layout_label(c);
+    EXPECT_EQ(f.dimensions.ncol, 3);
+    EXPECT_EQ(f.dimensions.nrow, 2);
     // Integers in 11 characters; 0.1 as F12.9 and 1.0 as F12.8, each with
     // four trailing blanks; the label with all its blanks.
     const std::string i11 = "          ";
-    EXPECT_EQ(f.console.str(),
+    EXPECT_EQ(f.console_lines.str(),
               " Computing delayed recharge for stress # 1 with iniH\n"
               " open ./trans/1946P.HDS\n" +
                   (" " + i11 + "3 " + i11 + "2  0.100000001     " + "  1.00000000     " +
@@ -373,10 +378,10 @@ TEST(HeadFileLayouts, DoublesRoundToTheNearestFloat) {
                     .nrow = 1,
                     .values = {1.0 + 0x1p-24, 1.0 + 0x1p-24 + 0x1p-40, -0.1}};
   f.write_image(image);
-  read_heads_and_depth(f.s);
-  EXPECT_EQ(f.s.heads(1, 1), 1.0f);
-  EXPECT_EQ(f.s.heads(2, 1), 1.0f + 0x1p-23f);
-  EXPECT_EQ(f.s.heads(3, 1), -0.100000001490116f);
+  f.read();
+  EXPECT_EQ(f.water.heads(1, 1), 1.0f);
+  EXPECT_EQ(f.water.heads(2, 1), 1.0f + 0x1p-23f);
+  EXPECT_EQ(f.water.heads(3, 1), -0.100000001490116f);
 }
 
 TEST(HeadFileLayouts, OnlyTheFirstArrayOfEveryLayoutIsRead) {
@@ -389,9 +394,9 @@ TEST(HeadFileLayouts, OnlyTheFirstArrayOfEveryLayoutIsRead) {
     bytes.insert(bytes.end(), more.begin(), more.end());
     EXPECT_EQ(recognise_head_layout(bytes, bytes.size()), c.layout) << layout_label(c);
     f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
-    read_heads_and_depth(f.s);
-    EXPECT_EQ(f.s.heads(1, 1), 1.0f) << layout_label(c);
-    EXPECT_EQ(f.s.heads(3, 2), 6.0f) << layout_label(c);
+    f.read();
+    EXPECT_EQ(f.water.heads(1, 1), 1.0f) << layout_label(c);
+    EXPECT_EQ(f.water.heads(3, 2), 6.0f) << layout_label(c);
   }
 }
 
@@ -446,7 +451,7 @@ TEST(HeadFileLayouts, FileOfNoLayoutStopsSayingWhatWasFound) {
   std::string junk;
   for (int n = 0; n < 25; ++n) junk += "ABCD";
   f.folder.write(std::filesystem::path("trans") / "1946P.HDS", junk);
-  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  const Stop stop = stop_of([&] { f.read(); });
   EXPECT_EQ(stop.status(), 2);
   EXPECT_EQ(stop.place(), "byte 0 of file './trans/1946P.HDS'");
   const auto lines = zelk_test::lines_of(stop.message());
@@ -472,7 +477,7 @@ TEST(HeadFileLayouts, CutDoubleFileShowsTheCountsReadFromTheLabel) {
   std::vector<unsigned char> bytes = image_of(layout_cases[1], {1, 2, 3, 4, 5, 6}).bytes();
   bytes.resize(bytes.size() - 4);
   f.folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", bytes);
-  const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+  const Stop stop = stop_of([&] { f.read(); });
   EXPECT_EQ(stop.status(), 2);
   const auto lines = zelk_test::lines_of(stop.message());
   ASSERT_EQ(lines.size(), 3u) << stop.message();
@@ -489,7 +494,7 @@ TEST(HeadFileLayouts, OtherLayoutsMustHoldTheWholeGridInTheirFirstArray) {
     LayoutImage image = image_of(c, {1, 2, 3, 4});
     image.ncol = 2;
     f.write_image(image);
-    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    const Stop stop = stop_of([&] { f.read(); });
     EXPECT_EQ(stop.status(), 2);
     EXPECT_EQ(stop.message(), "The first head array of file './trans/1946P.HDS' (" +
                                   layout_label(c) +
@@ -505,10 +510,10 @@ TEST(HeadFileLayouts, LargerCountsStopAtTheFirstCellBeyondTheGridInEveryLayout) 
     LayoutImage image = image_of(c, {1, 2, 3, 4, 5, 6, 7, 8});
     image.ncol = 4;
     f.write_image(image);
-    const Stop stop = stop_of([&] { read_heads_and_depth(f.s); });
+    const Stop stop = stop_of([&] { f.read(); });
     EXPECT_EQ(stop.message(), "Index '4' of dimension 1 of array 'iac' above upper bound of 3")
         << layout_label(c);
-    EXPECT_EQ(f.s.heads(1, 2), 4.0f) << layout_label(c);  // the allocated layout
+    EXPECT_EQ(f.water.heads(1, 2), 4.0f) << layout_label(c);  // the allocated layout
   }
 }
 

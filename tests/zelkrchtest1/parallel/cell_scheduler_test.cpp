@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "zelkrchtest1/output/diagnostics_table.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 namespace zelkrchtest1 {

@@ -62,8 +62,11 @@ TEST(Run, ComputesSurfaceRechargeAndDepthOfTheTinyModel) {
   const TempFolder folder;
   TinyModel{}.write_to(folder);
   std::ostringstream console;
-  RunState s(folder.path(), console);
-  run_input_side(s);
+  RunContext context(folder.path(), console);
+  RunData d;
+  run_input_side(context, d);
+  const RealArray3& trate = d.surface.trate;
+  const RealArray2& dpth = d.water.dpth;
   // Cell (1, 1): 14 in period 0 gives 12 x 0.5 / 12 / 182.5 = 1/365; 3 in
   // period 1 gives 2 x 0.25 / 12 / 182.5 = 1/4380; 2 in period 2 equals P0.
   const double p1 = static_cast<float>(1.0 / 365.0);
@@ -75,29 +78,29 @@ TEST(Run, ComputesSurfaceRechargeAndDepthOfTheTinyModel) {
   float r1 = 0.0f;
   for (int n = 0; n < 3; ++n) r1 = static_cast<float>(r1 + 29200.0 * factor / 3.0);
   EXPECT_NEAR(r1, 1.0, 1e-6);
-  EXPECT_EQ(s.trate(1, 1, 1), static_cast<float>((p1 + p2) / 2.0));
-  EXPECT_EQ(s.trate(1, 1, 2), static_cast<float>((p1 + e1 + r1 + p2) / 2.0));
-  EXPECT_EQ(s.trate(1, 1, 3), static_cast<float>(58400.0 * factor));  // slot 2 return flow only
+  EXPECT_EQ(trate(1, 1, 1), static_cast<float>((p1 + p2) / 2.0));
+  EXPECT_EQ(trate(1, 1, 2), static_cast<float>((p1 + e1 + r1 + p2) / 2.0));
+  EXPECT_EQ(trate(1, 1, 3), static_cast<float>(58400.0 * factor));  // slot 2 return flow only
   // Cell (2, 1) has its 1947 fraction 0.5 in slot 2, but period 2 has no
   // recharge, so no enhancement either.
-  EXPECT_EQ(s.trate(2, 1, 3), 0.0f);
+  EXPECT_EQ(trate(2, 1, 3), 0.0f);
   // Cell (1, 2): fraction 0.3 in 1946 gives 0.1 in slot 1.
-  EXPECT_EQ(s.trate(1, 2, 2),
+  EXPECT_EQ(trate(1, 2, 2),
             static_cast<float>(
                 (p1 + static_cast<float>(p1 * 2.0 * static_cast<float>(0.3f / 3.0)) + p2) / 2.0));
   // Cell (3, 2) is in zone 2, which does not exist.
-  for (long k = 1; k <= 3; ++k) EXPECT_EQ(s.trate(3, 2, k), 0.0f);
+  for (long k = 1; k <= 3; ++k) EXPECT_EQ(trate(3, 2, k), 0.0f);
   // Depth: surfaces 100 and 200; heads 90, 96.5, 50 / 200, 250, 150;
   // flags 1, 1, 0 / 2, -1, 1.
-  EXPECT_EQ(s.dpth(1, 1), 10.0f);
-  EXPECT_EQ(s.dpth(2, 1), 3.5f);
-  EXPECT_EQ(s.dpth(3, 1), 0.0f);
-  EXPECT_EQ(s.dpth(1, 2), 0.0f);
-  EXPECT_EQ(s.dpth(2, 2), 0.0f);
-  EXPECT_EQ(s.dpth(3, 2), 50.0f);
-  EXPECT_EQ(s.pi, 3.14159274f);
-  EXPECT_EQ(s.nramp, 4);
-  EXPECT_EQ(s.nyrs2, 70);
+  EXPECT_EQ(dpth(1, 1), 10.0f);
+  EXPECT_EQ(dpth(2, 1), 3.5f);
+  EXPECT_EQ(dpth(3, 1), 0.0f);
+  EXPECT_EQ(dpth(1, 2), 0.0f);
+  EXPECT_EQ(dpth(2, 2), 0.0f);
+  EXPECT_EQ(dpth(3, 2), 50.0f);
+  EXPECT_EQ(d.parameters.pi, 3.14159274f);
+  EXPECT_EQ(d.parameters.nramp, 4);
+  EXPECT_EQ(d.dimensions.nyrs2, 70);
 }
 
 TEST(Run, WindowsLineEndsAndLongNameLinesReadTheSame) {

@@ -1,9 +1,6 @@
 // Field editing of fixed-column records: format strings, the I, F, G and A
 // field writers and readers. Expected texts are worked out by hand from the
 // field rules (exact decimal value of the 4-byte real, rounding ties to even).
-#include "zelkrchtest1/textio/field_reader.hpp"
-#include "zelkrchtest1/textio/field_writer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,6 +12,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "zelkrchtest1/textio/field_reader.hpp"
+#include "zelkrchtest1/textio/field_writer.hpp"
 
 namespace zelkrchtest1::textio {
 namespace {

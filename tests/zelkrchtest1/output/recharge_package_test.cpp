@@ -2,12 +2,11 @@
 // MODFLOW as a number in its F10.8 field. A rate that does not fit (10 or
 // more after rounding, -1 or less, infinite, NaN) stops the run, naming the
 // cell and the value, before the file is created.
-#include "zelkrchtest1/output/result_files.hpp"
+#include "zelkrchtest1/output/recharge_package.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "app/model_folder.hpp"
@@ -22,14 +21,16 @@ using zelk_test::TempFolder;
 // A 2-row, 3-column grid whose rates are 0.00012345 except one.
 struct Fixture {
   TempFolder folder;
-  std::ostringstream console;
-  RunState s{folder.path(), console};
+  ModelFolder files{folder.path()};
+  RunData d;
+  RealArray2& drch = d.delayed.drch;
 
   Fixture() {
-    zelk_test::allocate_grid(s, 2, 2, 3, 1);
-    s.drch.fill(0.00012345f);
+    zelk_test::allocate_grid(d, 2, 2, 3, 1);
+    drch.fill(0.00012345f);
     std::filesystem::create_directories(folder.path() / "TEV_test");
   }
+  void write() const { write_recharge_package(files, d.dimensions.ncol, d.dimensions.nrow, drch); }
   [[nodiscard]] bool written() const {
     return std::filesystem::exists(folder.path() / "TEV_test" / "1946P.RCH");
   }
@@ -48,9 +49,9 @@ TEST(RechargePackageFile, ARateThatDoesNotFitItsFieldStopsBeforeTheFileIsCreated
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     Fixture f;
-    f.s.drch(3, 2) = c.rate;
+    f.drch(3, 2) = c.rate;
     try {
-      write_recharge_package(f.s);
+      f.write();
       ADD_FAILURE() << "no stop";
     } catch (const Stop& stop) {
       EXPECT_EQ(stop.message(), std::string("Recharge rate of row 2, column 3 is ") + c.shown +
@@ -67,9 +68,9 @@ TEST(RechargePackageFile, TheWidestRatesThatFitAreWritten) {
   // The floats next to 10 and -1 towards zero, 9.99999905 and -0.99999994
   // to eight decimals, fill the field.
   Fixture f;
-  f.s.drch(1, 1) = 9.99999905f;
-  f.s.drch(2, 1) = -0.99999994f;
-  write_recharge_package(f.s);
+  f.drch(1, 1) = 9.99999905f;
+  f.drch(2, 1) = -0.99999994f;
+  f.write();
   const std::string text = f.folder.read(std::filesystem::path("TEV_test") / "1946P.RCH");
   const std::string header =
       "         3        32  NRCHOP IRCHCB\r\n"
