@@ -2,7 +2,7 @@
 // the run cost: wall time, peak memory, the time of each phase, the kernel
 // evaluations and bytes read and written, and rates derived from them.
 //
-//   regional_run FOLDER [--threads N] [--floor] [--console FILE]
+//   regional_run FOLDER [--threads N] [--floor] [--console FILE] [--count-exp-paths]
 //
 // --threads N   threads of the delayed-recharge pass (default: every CPU the
 //               process may run on, as the program itself uses)
@@ -11,6 +11,10 @@
 //               library's expf, one call at a time): the yardstick of the
 //               pass and of the whole run
 // --console F   write the program's console lines to F (to compare runs)
+// --count-exp-paths
+//               replay every kernel evaluation of the pass (each stored
+//               cell's integrals and samples, one time at a time) and count
+//               those whose exp took its accurate path
 //
 // Figures are printed one per line as "name: value unit", for
 // bench/run_regional.sh and bench/RESULTS.md.
@@ -31,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quadrature/qag.hpp"
 #include "zelkrchtest1/compute/delayed_recharge.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
 #include "zelkrchtest1/run/run.hpp"
@@ -118,6 +123,7 @@ class Meter : public zelkrchtest1::RunObserver {
                    const zelkrchtest1::CellSeries& series) override {
     cells_.push_back({cell.kernel.depth, static_cast<std::int32_t>(series.records.size()),
                       series.kernel_evaluations});
+    if (count_exp_paths_) replay(cell, series);
   }
   void pass_finished(const zelkrchtest1::PassStatistics& statistics) override {
     statistics_ = statistics;
@@ -129,6 +135,10 @@ class Meter : public zelkrchtest1::RunObserver {
   }
   [[nodiscard]] const zelkrchtest1::PassStatistics& statistics() const { return statistics_; }
   [[nodiscard]] std::int64_t array_bytes() const { return array_bytes_; }
+
+  void count_exp_paths() { count_exp_paths_ = true; }
+  [[nodiscard]] std::uint64_t exp_accurate_paths() const { return exp_accurate_paths_; }
+  [[nodiscard]] std::uint64_t replayed_evaluations() const { return replayed_evaluations_; }
 
   /// Seconds for the pass's number of kernel evaluations in a plain loop:
   /// each cell's evaluations at evenly spaced times over the years its
@@ -150,6 +160,41 @@ class Meter : public zelkrchtest1::RunObserver {
   }
 
  private:
+  /// The kernel's exp, counting the calls that take exp's accurate path.
+  struct CountingExp {
+    std::uint64_t* accurate;
+    float operator()(float x) const noexcept { return quadrature::exp(x, *accurate); }
+  };
+
+  /// Evaluates the kernel again at every time the pass evaluated it for
+  /// this cell: both integrals of each year (the first year's is one call)
+  /// and the record samples.
+  void replay(const zelkrchtest1::CellInput& cell, const zelkrchtest1::CellSeries& series) {
+    const CountingExp exp{&exp_accurate_paths_};
+    const auto kernel = [&](float t) {
+      ++replayed_evaluations_;
+      return zelkrchtest1::travel_time_kernel(cell.kernel, t, exp);
+    };
+    float result = 0.0f, abserr = 0.0f;
+    int neval = 0, ier = 0;
+    for (const zelkrchtest1::YearRecord& r : series.records) {
+      quadrature::qag(kernel, r.a, r.b, zelkrchtest1::delayed_epsabs, zelkrchtest1::delayed_epsrel,
+                      zelkrchtest1::delayed_key, result, abserr, neval, ier);
+      if (r.kk > 0) {
+        quadrature::qag(kernel, 0.0f, r.b, zelkrchtest1::delayed_epsabs,
+                        zelkrchtest1::delayed_epsrel, zelkrchtest1::delayed_key, result, abserr,
+                        neval, ier);
+      }
+      // The first sample of a year is the last of the year before.
+      if (r.kk == 0) kernel(r.a);
+      for (const double offset : {91.25, 182.5, 273.75}) kernel(static_cast<float>(r.a + offset));
+      kernel(r.b);
+    }
+  }
+
+  bool count_exp_paths_ = false;
+  std::uint64_t exp_accurate_paths_ = 0;
+  std::uint64_t replayed_evaluations_ = 0;
   std::map<RunPhase, double> seconds_;
   RunPhase current_ = RunPhase::finished;
   Clock::time_point since_;
@@ -181,7 +226,9 @@ void figure(std::string_view name, double value, std::string_view unit, int deci
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: regional_run FOLDER [--threads N] [--floor] [--console FILE]\n");
+  std::fprintf(stderr,
+               "usage: regional_run FOLDER [--threads N] [--floor] [--console FILE] "
+               "[--count-exp-paths]\n");
   return 64;
 }
 
@@ -192,6 +239,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   zelkrchtest1::RunOptions options;
   bool floor = false;
+  bool count_exp_paths = false;
   std::string console_file;
   for (int a = 2; a < argc; ++a) {
     const std::string_view arg = argv[a];
@@ -201,6 +249,8 @@ int main(int argc, char** argv) {
       floor = true;
     } else if (arg == "--console" && a + 1 < argc) {
       console_file = argv[++a];
+    } else if (arg == "--count-exp-paths") {
+      count_exp_paths = true;
     } else {
       return usage();
     }
@@ -208,6 +258,7 @@ int main(int argc, char** argv) {
   const int threads = options.threads > 0 ? options.threads : zelkrchtest1::available_cpus();
 
   Meter meter;
+  if (count_exp_paths) meter.count_exp_paths();
   options.observer = &meter;
   std::ostringstream console;
   const Clock::time_point start = Clock::now();
@@ -233,12 +284,11 @@ int main(int argc, char** argv) {
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
 
   std::printf("threads:                           %d\n", threads);
-#ifdef ZELK_COUNT_ACCURATE_PATHS
-  // Meaningful with --threads 1 (the pass then runs on this thread) and
-  // without --floor (whose evaluations would count too).
-  std::printf("kernel exp, accurate paths:        %llu\n",
-              static_cast<unsigned long long>(zelkrchtest1::kernel_exp_accurate_paths));
-#endif
+  if (count_exp_paths) {
+    std::printf("kernel exp, accurate paths:        %llu of %llu evaluations\n",
+                static_cast<unsigned long long>(meter.exp_accurate_paths()),
+                static_cast<unsigned long long>(meter.replayed_evaluations()));
+  }
   figure("wall time", wall, "s");
   figure("cpu time (user + system)",
          static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-#include "quadrature/detail/exp_lanes_x86.hpp"
 #include "quadrature/elementary_functions.hpp"
+#include "quadrature/exp_lanes.hpp"
+#include "quadrature/lane_loop.hpp"
 
 namespace zelkrchtest1 {
 
@@ -47,7 +48,7 @@ __m128 active_lanes(__m128 t) noexcept { return _mm_cmpgt_ps(t, _mm_set1_ps(kern
 /// Whether every active lane can take the shortcut above.
 bool all_lanes_underflow(__m128 active, __m128 exponent, __m128 spread) noexcept {
   const __m128 zero_lane =
-      _mm_and_ps(_mm_cmplt_ps(exponent, _mm_set1_ps(quadrature::detail::exp_zero_below)),
+      _mm_and_ps(_mm_cmplt_ps(exponent, _mm_set1_ps(quadrature::exp4_zero_below)),
                  _mm_cmpgt_ps(spread, _mm_setzero_ps()));
   return _mm_movemask_ps(_mm_andnot_ps(zero_lane, active)) == 0;
 }
@@ -55,18 +56,6 @@ bool all_lanes_underflow(__m128 active, __m128 exponent, __m128 spread) noexcept
 /// The value of the shortcut in the active lanes, 0 in the others.
 __m128 underflow_value(const LaneConstants& k, __m128 active) noexcept {
   return _mm_and_ps(active, _mm_set1_ps(k.zero_value));
-}
-
-/// Redoes with the scalar exp the lanes of e whose bits are set in pending.
-__m128 finish_exp_lanes(__m128 exponent, __m128 e, int pending) noexcept {
-  alignas(16) float x[4];
-  alignas(16) float y[4];
-  _mm_store_ps(x, exponent);
-  _mm_store_ps(y, e);
-  for (int lane = 0; lane < 4; ++lane) {
-    if ((pending >> lane & 1) != 0) y[lane] = quadrature::exp(x[lane]);
-  }
-  return _mm_load_ps(y);
 }
 
 /// Two double lanes: the float-rounded w and D pi t of the scalar kernel.
@@ -112,10 +101,7 @@ __m128 kernel_lanes_sse2(const LaneConstants& k, __m128 t) noexcept {
   const __m128 active = active_lanes(t);
   if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
   const __m128 q = lanes_q(spread);
-  int pending = 0;
-  __m128 e = quadrature::detail::exp_lanes_sse2(exponent, pending);
-  pending &= _mm_movemask_ps(active);
-  if (pending != 0) e = finish_exp_lanes(exponent, e, pending);
+  const __m128 e = quadrature::exp4_sse2(exponent);
   const __m128 f = _mm_movelh_ps(half_result_sse2(k, e, q),
                                  half_result_sse2(k, _mm_movehl_ps(e, e), _mm_movehl_ps(q, q)));
   return _mm_and_ps(active, f);
@@ -134,46 +120,30 @@ QUADRATURE_TARGET_AVX2 __m128 kernel_lanes_avx2(const LaneConstants& k, __m128 t
   const __m128 active = active_lanes(t4);
   if (all_lanes_underflow(active, exponent, spread)) return underflow_value(k, active);
   const __m128 q = lanes_q(spread);
-  int pending = 0;
-  __m128 e = quadrature::detail::exp_lanes_avx2(exponent, pending);
-  pending &= _mm_movemask_ps(active);
-  if (pending != 0) e = finish_exp_lanes(exponent, e, pending);
+  const __m128 e = quadrature::exp4_avx2(exponent);
   const __m256d eq = _mm256_mul_pd(_mm256_cvtps_pd(e), _mm256_cvtps_pd(q));
   const __m128 f = _mm256_cvtpd_ps(
       _mm256_div_pd(_mm256_mul_pd(eq, _mm256_set1_pd(k.vlct)), _mm256_set1_pd(365.0)));
   return _mm_and_ps(active, f);
 }
 
-/// The last n < 4 times of a span, padded with 0 (a time the kernel maps to 0).
-struct PartialLanes {
-  float t[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-};
+// Spans go through the lanes in groups of four; a last, partial group is
+// padded with t = 0, a time the kernel maps to 0.
 
 void kernel_batch_sse2(const KernelContext& c, std::span<const float> t,
                        std::span<float> f) noexcept {
   const LaneConstants k = lane_constants(c);
-  const std::size_t n = t.size();
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(&f[i], kernel_lanes_sse2(k, _mm_loadu_ps(&t[i])));
-  if (i == n) return;
-  PartialLanes part;
-  for (std::size_t m = i; m < n; ++m) part.t[m - i] = t[m];
-  _mm_storeu_ps(part.f, kernel_lanes_sse2(k, _mm_loadu_ps(part.t)));
-  for (std::size_t m = i; m < n; ++m) f[m] = part.f[m - i];
+  quadrature::for_each_lane_group<4>(t, f, [&k](const float* ts, float* fs) {
+    _mm_storeu_ps(fs, kernel_lanes_sse2(k, _mm_loadu_ps(ts)));
+  });
 }
 
 QUADRATURE_TARGET_AVX2 void kernel_batch_avx2(const KernelContext& c, std::span<const float> t,
                                               std::span<float> f) noexcept {
   const LaneConstants k = lane_constants(c);
-  const std::size_t n = t.size();
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(&f[i], kernel_lanes_avx2(k, _mm_loadu_ps(&t[i])));
-  if (i == n) return;
-  PartialLanes part;
-  for (std::size_t m = i; m < n; ++m) part.t[m - i] = t[m];
-  _mm_storeu_ps(part.f, kernel_lanes_avx2(k, _mm_loadu_ps(part.t)));
-  for (std::size_t m = i; m < n; ++m) f[m] = part.f[m - i];
+  quadrature::for_each_lane_group<4>(t, f, [&k](const float* ts, float* fs) QUADRATURE_TARGET_AVX2 {
+    _mm_storeu_ps(fs, kernel_lanes_avx2(k, _mm_loadu_ps(ts)));
+  });
 }
 
 #endif  // QUADRATURE_SIMD_X86

@@ -32,11 +32,12 @@ struct KernelContext {
   float depth = 0.0f;         // depth to water of the current cell
 };
 
-#ifdef ZELK_COUNT_ACCURATE_PATHS
-/// Measurement builds only (-DZELK_COUNT_ACCURATE_PATHS): the kernel's calls
-/// of exp on this thread that took exp's accurate path.
-inline thread_local std::uint64_t kernel_exp_accurate_paths = 0;
-#endif
+/// The exponential of the kernel: quadrature::exp. A measurement may hand
+/// the kernel another functor with the same values (one that counts exp's
+/// accurate paths, say).
+struct KernelExp {
+  float operator()(float x) const noexcept { return quadrature::exp(x); }
+};
 
 /// Below this time the kernel is 0: it keeps an integral from 0 away from the
 /// singular factor 1/sqrt(t).
@@ -46,7 +47,8 @@ inline constexpr float kernel_time_cutoff = 1.0e-15f;
 /// argument are each stored as floats, the square root (IEEE) and the
 /// exponential (quadrature::exp) are correctly rounded single-precision
 /// functions, so the kernel's value is the same on every platform.
-inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
+template <class Exp = KernelExp>
+inline float travel_time_kernel(const KernelContext& c, float t, const Exp& exp = {}) noexcept {
   using quadrature::single;
   using quadrature::wide;
   if (!(t > kernel_time_cutoff)) return 0.0f;  // also for t not a number
@@ -55,11 +57,7 @@ inline float travel_time_kernel(const KernelContext& c, float t) noexcept {
   const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
   const float q = single(0.5 / wide(std::sqrt(spread)));
   const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
-#ifdef ZELK_COUNT_ACCURATE_PATHS
-  const float e = quadrature::exp(exponent, kernel_exp_accurate_paths);
-#else
-  const float e = quadrature::exp(exponent);
-#endif
+  const float e = exp(exponent);
   return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
 }
 
@@ -80,12 +78,7 @@ class TravelTimeKernel {
 
   float operator()(float t) const noexcept { return travel_time_kernel(context_, t); }
   void operator()(std::span<const float> t, std::span<float> f) const noexcept {
-#ifdef ZELK_COUNT_ACCURATE_PATHS
-    // Measurement builds count the accurate paths of the scalar exp.
-    for (std::size_t i = 0; i < t.size(); ++i) f[i] = travel_time_kernel(context_, t[i]);
-#else
     travel_time_kernel_batch(context_, path_, t, f);
-#endif
   }
 
   [[nodiscard]] const KernelContext& context() const noexcept { return context_; }

@@ -110,7 +110,7 @@ char* format_series(char* out, const CellSeries& series) noexcept {
   return out;
 }
 
-DiagnosticsReport::DiagnosticsReport(const ModelFolder& folder)
+DiagnosticsTable::DiagnosticsTable(const ModelFolder& folder)
     : file_(folder, diagnostics_file_name()) {
   file_.writer().write_line(diagnostics_header());
 }

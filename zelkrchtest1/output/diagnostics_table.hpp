@@ -40,10 +40,10 @@ char* format_year_record(char* out, const YearRecord& record, const YearRecord& 
 char* format_series(char* out, const CellSeries& series) noexcept;
 
 /// The diagnostics file, written cell by cell.
-class DiagnosticsReport {
+class DiagnosticsTable {
  public:
   /// Creates the file and writes the header line.
-  explicit DiagnosticsReport(const ModelFolder& folder);
+  explicit DiagnosticsTable(const ModelFolder& folder);
   /// Writes records already formatted, line ends included.
   void write_lines(std::string_view lines) { file_.writer().append(lines); }
   /// Room for `n` characters of records formatted in place; commit() the

@@ -63,7 +63,7 @@ CellList list_cells(const RunData& d) {
 /// arrays. Runs on one thread only.
 class CellStore : public CellSink {
  public:
-  CellStore(DelayedResult& result, RunObserver* observer, DiagnosticsReport& report,
+  CellStore(DelayedResult& result, RunObserver* observer, DiagnosticsTable& report,
             ProgressLine& progress)
       : result_(result), observer_(observer), report_(report), progress_(progress) {}
 
@@ -115,7 +115,7 @@ class CellStore : public CellSink {
  private:
   DelayedResult& result_;
   RunObserver* observer_;
-  DiagnosticsReport& report_;
+  DiagnosticsTable& report_;
   ProgressLine& progress_;
   PassStatistics statistics_;
 };
@@ -132,7 +132,7 @@ void delayed_recharge_pass(const RunContext& context, RunData& data) {
   DelayedResult& result = data.delayed;
   result.drch.fill(0.0f);
   result.zelkrdt.fill(unwritten_marker);
-  DiagnosticsReport report(context.files);
+  DiagnosticsTable report(context.files);
   // Shown on a terminal only; blanked out at the end or when a stop leaves.
   ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
   CellStore store(result, context.observer, report, progress);

@@ -35,7 +35,6 @@ class Stop : public std::exception {
   /// Where in the input the failure happened ("line 5 of file 'zones.txt'");
   /// empty when the failure is not tied to an input position.
   [[nodiscard]] const std::string& place() const noexcept { return place_; }
-  [[nodiscard]] bool has_place() const noexcept { return !place_.empty(); }
   /// Sets the place unless one is set already (the innermost knows best).
   void add_place(std::string place) {
     if (place_.empty()) place_ = std::move(place);

@@ -48,7 +48,6 @@ LineReader::LineReader(LineReader&& other) noexcept
       next_lf_(std::exchange(other.next_lf_, std::string::npos)),
       eof_(std::exchange(other.eof_, true)),
       opened_(std::exchange(other.opened_, false)),
-      read_failed_(std::exchange(other.read_failed_, false)),
       line_number_(std::exchange(other.line_number_, 0)) {}
 
 LineReader& LineReader::operator=(LineReader&& other) noexcept {
@@ -61,7 +60,6 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     next_lf_ = std::exchange(other.next_lf_, std::string::npos);
     eof_ = std::exchange(other.eof_, true);
     opened_ = std::exchange(other.opened_, false);
-    read_failed_ = std::exchange(other.read_failed_, false);
     line_number_ = std::exchange(other.line_number_, 0);
   }
   return *this;
@@ -96,7 +94,6 @@ bool LineReader::refill() {
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   if (got == 0) {  // end of file, or a read error, which ends the file too
     eof_ = true;
-    read_failed_ = std::ferror(file_) != 0;
     return false;
   }
   end_ += got;

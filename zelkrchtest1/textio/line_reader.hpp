@@ -31,9 +31,6 @@ class LineReader {
   bool next_line(std::string_view& line);
   /// Number of the line last returned by next_line (1-based; 0 before the first).
   [[nodiscard]] std::int64_t line_number() const noexcept;
-  /// True when reading stopped because of a read error (a directory, an I/O
-  /// error) rather than at the end of the file; next_line then returned false.
-  [[nodiscard]] bool read_failed() const noexcept { return read_failed_; }
   void close();
 
  private:
@@ -52,7 +49,6 @@ class LineReader {
   std::size_t next_lf_ = std::string::npos;
   bool eof_ = false;
   bool opened_ = false;
-  bool read_failed_ = false;
   std::int64_t line_number_ = 0;
 };
 

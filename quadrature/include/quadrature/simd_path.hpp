@@ -18,6 +18,15 @@
 #endif
 #endif
 
+// Marks a function compiled for AVX2 (without FMA, so that no multiply-add
+// is fused) inside a build for the SSE2 baseline. Such a function runs only
+// where simd_path_available(SimdPath::avx2) holds.
+#if QUADRATURE_SIMD_X86
+#define QUADRATURE_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define QUADRATURE_TARGET_AVX2
+#endif
+
 namespace quadrature {
 
 /// A variant of a vectorised routine: one value at a time, 2 double lanes

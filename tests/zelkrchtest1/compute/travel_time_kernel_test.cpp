@@ -1,5 +1,6 @@
-// The span form of the travel-time kernel against the scalar kernel, bit for
-// bit, on every vector path of this processor: random cells and times over
+// The travel-time kernel against its closed form in double, and the span
+// form of the kernel against the scalar kernel, bit for bit, on every vector
+// path of this processor: random cells and times over
 // the ranges of a run, and the edge cases (times at and below the cut-off,
 // times that are not numbers, exp arguments far outside the float range or
 // close to a rounding boundary, parameters the program does not check).
@@ -18,14 +19,62 @@
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/simd_path_fixture.hpp"
+#include "zelkrchtest1/compute/kernel_reference.hpp"
 
 namespace zelkrchtest1 {
 namespace {
 
 using quadrature::SimdPath;
+using zelk_test::context;
+using zelk_test::reference_kernel;
+using zelk_test::simpson;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+TEST(TravelTimeKernel, MatchesClosedForm) {
+  struct Case {
+    float z, v, d, t;
+  };
+  const Case cases[] = {
+      {120.0f, 2.0f, 0.05f, 365.0f * 60.0f},  // at the arrival peak
+      {120.0f, 2.0f, 0.05f, 365.0f * 50.0f},  // on the rising limb
+      {120.0f, 2.0f, 0.05f, 365.0f * 75.0f},  // on the tail
+      {5.0f, 3.0f, 0.05f, 200.0f},            // shallow cell, first year
+      {0.0f, 3.0f, 0.05f, 10.0f},             // water table at the surface
+      {250.0f, 0.5f, 2.0f, 365.0f * 400.0f},  // strong dispersion
+  };
+  for (const Case& c : cases) {
+    const float value = travel_time_kernel(context(c.z, c.v, c.d), c.t);
+    const double expected = reference_kernel(c.z, c.v, c.d, c.t);
+    // w, q and the exponent are each rounded to float; an exponent argument
+    // of size E carries an absolute rounding error of about E * 6e-8.
+    EXPECT_NEAR(value, expected, 2.0e-5 * expected) << c.z << " " << c.t;
+  }
+}
+
+TEST(TravelTimeKernel, ZeroAtAndBelowCutoffAndForNaN) {
+  const KernelContext c = context(0.0f, 3.0f, 0.05f);
+  EXPECT_EQ(travel_time_kernel(c, 0.0f), 0.0f);
+  EXPECT_EQ(travel_time_kernel(c, 1.0e-15f), 0.0f);
+  EXPECT_EQ(travel_time_kernel(c, -5.0f), 0.0f);
+  EXPECT_EQ(travel_time_kernel(c, std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  EXPECT_GT(travel_time_kernel(c, 1.0e-3f), 0.0f);
+}
+
+TEST(TravelTimeKernel, IntegratesToOneOverAllTimes) {
+  struct Case {
+    float z, v, d;
+  };
+  for (const Case c :
+       {Case{30.0f, 3.0f, 0.05f}, Case{120.0f, 2.0f, 0.5f}, Case{60.0f, 2.0f, 0.2f}}) {
+    const KernelContext k = context(c.z, c.v, c.d);
+    const double end = 365.0 * (20.0 * c.z / c.v + 200.0);
+    const double total = simpson([&](double t) { return double(travel_time_kernel(k, float(t))); },
+                                 0.0, end, 400000);
+    EXPECT_NEAR(total, 1.0, 2.0e-4) << c.z << " " << c.v << " " << c.d;
+  }
+}
 
 /// Same bits, or both not a number (the payload of a NaN is not compared).
 bool same(float a, float b) {
@@ -37,14 +86,6 @@ std::string describe(const KernelContext& c, float t) {
   std::snprintf(buf, sizeof buf, "depth %a vlct %a dfst %a t %a", static_cast<double>(c.depth),
                 static_cast<double>(c.vlct), static_cast<double>(c.dfst), static_cast<double>(t));
   return buf;
-}
-
-KernelContext cell(float depth, float vlct, float dfst) {
-  KernelContext c;
-  c.depth = depth;
-  c.vlct = vlct;
-  c.dfst = dfst;
-  return c;
 }
 
 /// Compares the span form on `path` with the scalar kernel at every time
@@ -93,8 +134,8 @@ TEST_P(KernelBatchPath, RandomCellsAndTimes) {
   int mismatches = 0;
   for (int trial = 0; trial < 20000; ++trial) {
     const KernelContext c =
-        cell(trial % 50 == 0 ? 0.0f : depth(random), std::pow(10.0f, log_vlct(random)),
-             std::pow(10.0f, log_dfst(random)));
+        context(trial % 50 == 0 ? 0.0f : depth(random), std::pow(10.0f, log_vlct(random)),
+                std::pow(10.0f, log_dfst(random)));
     std::vector<float> t(static_cast<std::size_t>(length(random)));
     for (float& x : t) {
       const int k = kind(random);
@@ -123,7 +164,8 @@ TEST_P(KernelBatchPath, UncheckedParameters) {
   int mismatches = 0;
   for (const float depth : {0.0f, 120.0f, -5.0f, 1.0e20f, nan}) {
     for (const float vlct : values) {
-      for (const float dfst : values) mismatches += compare(cell(depth, vlct, dfst), GetParam(), t);
+      for (const float dfst : values)
+        mismatches += compare(context(depth, vlct, dfst), GetParam(), t);
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -153,7 +195,7 @@ TEST_P(KernelBatchPath, ExpArgumentAtARoundingBoundary) {
     if (vlct == 0.0f || static_cast<float>(lag * lag) != -x) continue;
     ++built;
     const std::vector<float> t(7, 1.0f);
-    EXPECT_EQ(compare(cell(depth, vlct, 0.25f), GetParam(), t), 0) << "exp argument " << x;
+    EXPECT_EQ(compare(context(depth, vlct, 0.25f), GetParam(), t), 0) << "exp argument " << x;
   }
   EXPECT_GE(built, 4) << "too few cells with these exp arguments";
 }

@@ -80,7 +80,7 @@ TEST(CheckedArray, BoundsMessagesCheckLastDimensionFirstLowerBeforeUpper) {
     const Stop stop = stop_of([&] { rseg(c.j, c.i, c.k) = 1.0f; });
     EXPECT_EQ(stop.message(), c.message) << c.j << "," << c.i << "," << c.k;
     EXPECT_EQ(stop.status(), 2);
-    EXPECT_FALSE(stop.has_place());
+    EXPECT_TRUE(stop.place().empty());
   }
   for (const float x : rseg.elements()) EXPECT_EQ(x, 0.0f);  // nothing written
 }

@@ -133,8 +133,6 @@ inline __m128 exp_lanes_sse2(__m128 x, int& pending) noexcept {
 // ---------------------------------------------------------------------------
 // AVX2 (no FMA: the target enables AVX2 alone)
 
-#define QUADRATURE_TARGET_AVX2 __attribute__((target("avx2")))
-
 /// exp_fast on four double lanes. (Four loads of the table measured a little
 /// faster than a gather.)
 QUADRATURE_TARGET_AVX2 inline __m256d exp_fast_avx2(__m256d t) noexcept {
