@@ -141,9 +141,10 @@ void kernel_batch_sse2(const KernelContext& c, std::span<const float> t,
 QUADRATURE_TARGET_AVX2 void kernel_batch_avx2(const KernelContext& c, std::span<const float> t,
                                               std::span<float> f) noexcept {
   const LaneConstants k = lane_constants(c);
-  quadrature::for_each_lane_group<4>(t, f, [&k](const float* ts, float* fs) QUADRATURE_TARGET_AVX2 {
+  const auto group = [&k](const float* ts, float* fs) QUADRATURE_TARGET_AVX2 {
     _mm_storeu_ps(fs, kernel_lanes_avx2(k, _mm_loadu_ps(ts)));
-  });
+  };
+  quadrature::for_each_lane_group<4>(t, f, group);
 }
 
 #endif  // QUADRATURE_SIMD_X86

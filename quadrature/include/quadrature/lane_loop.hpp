@@ -12,8 +12,13 @@
 // as x.
 //
 // The loop is inlined into its caller, so that a caller compiled for a wider
-// instruction set (QUADRATURE_TARGET_AVX2) runs it, and the group it calls,
-// with that set.
+// instruction set runs it with that set. A group that uses the wider set
+// carries the target too, so that it is inlined there as well:
+//
+//     QUADRATURE_TARGET_AVX2 void f_avx2(std::span<const float> x, std::span<float> y) {
+//       const auto group = [](const float* x4, float* y4) QUADRATURE_TARGET_AVX2 { ... };
+//       quadrature::for_each_lane_group<4>(x, y, group);
+//     }
 #pragma once
 
 #include <cstddef>
