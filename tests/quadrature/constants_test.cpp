@@ -39,4 +39,12 @@ TEST(ConstantsTest, DerivedConstantsHoldTheirFloatValues) {
   EXPECT_EQ(quadrature::extrapolation_error_floor, std::ldexp(1.0f, -24));
 }
 
+TEST(Constants, PiIsTheNearestFloat) {
+  // pi = 3.14159265358979...; the floats around it are 0x1.921fb4p+1 and
+  // 0x1.921fb6p+1 = 3.14159274, 8.7e-8 above pi and the nearer of the two.
+  constexpr double pi = 3.14159265358979323846;
+  EXPECT_EQ(quadrature::pi, 0x1.921fb6p+1f);
+  EXPECT_LE(std::abs(static_cast<double>(quadrature::pi) - pi), std::ldexp(1.0, -23));
+}
+
 }  // namespace

@@ -13,8 +13,10 @@
 
 namespace zelkrchtest1::textio {
 
-/// One free-format console line (leading blank, separators as specified),
-/// without the line end.
+/// One free-format console line, without the line end: a leading blank,
+/// integers right-justified in 11 characters and reals in 16 (put_list_real),
+/// one blank between values and between a value and a text, none between
+/// two texts (user guide, section 7, shows such lines).
 std::string list_write(std::span<const Item> items);
 std::string list_write(std::initializer_list<Item> items);
 
