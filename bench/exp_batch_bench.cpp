@@ -13,6 +13,7 @@
 
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/exp_batch.hpp"
+#include "quadrature/exp_lanes.hpp"
 #include "quadrature/simd_path.hpp"
 #include "quadrature/single.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
@@ -89,7 +90,7 @@ void BM_ExpCLibrary(benchmark::State& state) {
   std::vector<float> y(x.size());
   // The share of arguments whose exp is 0 outright.
   double below = 0.0;
-  for (const float v : x) below += v < quadrature::detail::exp_zero_below ? 1.0 : 0.0;
+  for (const float v : x) below += v < quadrature::exp4_zero_below ? 1.0 : 0.0;
   state.counters["share_below"] = below / static_cast<double>(x.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::exp(x[i]);

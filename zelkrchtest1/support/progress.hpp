@@ -4,8 +4,8 @@
 // feed) with the cells done, the percentage, the elapsed and the remaining
 // time, at most a few times a second, and blanked out when the pass ends or
 // is left by a stop. When the stream is not a terminal (a log file, a pipe,
-// a test) nothing at all is written, so the run's output stays exactly as
-// specified.
+// a test) nothing at all is written, so that logs and scripts see only the
+// console lines of the user guide's section 7.
 #pragma once
 
 #include <chrono>
