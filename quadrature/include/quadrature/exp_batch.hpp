@@ -4,7 +4,8 @@
 //     quadrature::exp_batch(SimdPath::sse2, x, y);     // on a chosen path
 //
 // Every path returns, for every x[i], the bits of the scalar quadrature::exp
-// (a NaN argument gives a NaN), four lanes at a time (exp_lanes.hpp).
+// (a NaN argument gives a NaN), four lanes at a time (eight on AVX-512;
+// exp_lanes.hpp).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,13 @@ QUADRATURE_TARGET_AVX2 inline void exp_batch_avx2(std::span<const float> x,
   });
 }
 
+QUADRATURE_TARGET_AVX512 inline void exp_batch_avx512(std::span<const float> x,
+                                                      std::span<float> y) noexcept {
+  for_each_lane_group<8>(x, y, [](const float* xs, float* ys) QUADRATURE_TARGET_AVX512 {
+    _mm256_storeu_ps(ys, exp8_avx512(_mm256_loadu_ps(xs)));
+  });
+}
+
 #endif  // QUADRATURE_SIMD_X86
 
 }  // namespace detail
@@ -51,6 +59,9 @@ inline void exp_batch(SimdPath path, std::span<const float> x, std::span<float> 
       return;
     case SimdPath::avx2:
       detail::exp_batch_avx2(x, y);
+      return;
+    case SimdPath::avx512:
+      detail::exp_batch_avx512(x, y);
       return;
     case SimdPath::scalar:
       break;

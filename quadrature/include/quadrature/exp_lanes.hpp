@@ -8,7 +8,8 @@
 // path together (detail/exp_lanes_x86.hpp); the rare lane the fast path
 // cannot decide, and every NaN argument or one above 88, is evaluated again
 // by the scalar function. exp4_avx2 does the same with AVX2 and may only run
-// where simd_path_available(SimdPath::avx2) holds.
+// where simd_path_available(SimdPath::avx2) holds; exp8_avx512 takes eight
+// lanes with AVX-512F, where simd_path_available(SimdPath::avx512) holds.
 #pragma once
 
 #include "quadrature/simd_path.hpp"
@@ -40,6 +41,18 @@ namespace detail {
   return _mm_load_ps(ys);
 }
 
+/// The same for eight lanes.
+[[gnu::cold, gnu::noinline]] QUADRATURE_TARGET_AVX512 inline __m256 finish_pending_exp_lanes8(
+    __m256 x, __m256 y, int pending) noexcept {
+  alignas(32) float xs[8];
+  alignas(32) float ys[8];
+  _mm256_store_ps(xs, x);
+  _mm256_store_ps(ys, y);
+  for (int lane = 0; lane < 8; ++lane)
+    if ((pending >> lane & 1) != 0) ys[lane] = quadrature::exp(xs[lane]);
+  return _mm256_load_ps(ys);
+}
+
 }  // namespace detail
 
 /// e^x in four float lanes, with SSE2.
@@ -54,6 +67,13 @@ QUADRATURE_TARGET_AVX2 inline __m128 exp4_avx2(__m128 x) noexcept {
   int pending = 0;
   const __m128 y = detail::exp_lanes_avx2(x, pending);
   return pending == 0 ? y : detail::finish_pending_exp_lanes(x, y, pending);
+}
+
+/// e^x in eight float lanes, with AVX-512F.
+QUADRATURE_TARGET_AVX512 inline __m256 exp8_avx512(__m256 x) noexcept {
+  int pending = 0;
+  const __m256 y = detail::exp_lanes_avx512(x, pending);
+  return pending == 0 ? y : detail::finish_pending_exp_lanes8(x, y, pending);
 }
 
 }  // namespace quadrature

@@ -71,6 +71,37 @@ inline constexpr float unchanged_error_ratio = 0.99f;
 inline constexpr int unchanged_bisections_allowed = 6;
 inline constexpr int growing_bisections_allowed = 20;
 
+/// What qage makes of its first rule application over the whole range: the
+/// result code it sets then, and whether the range is to be bisected.
+struct FirstApplication {
+  int ier;
+  bool bisect;
+};
+
+inline FirstApplication judge_first_application(float result, float abserr, float resabs,
+                                                float resasc, float epsabs, float epsrel,
+                                                int limit) noexcept {
+  int ier = 0;
+  const float errbnd = std::max(epsabs, single(wide(epsrel) * std::abs(wide(result))));
+  // The rule raised its estimate to the roundoff floor: nothing better is
+  // possible. The floor is compared as the rule stored it, rounded to float,
+  // so that an estimate equal to the floor is recognised whichever way that
+  // rounding went.
+  if (abserr <= single(wide(roundoff_floor) * wide(resabs)) && abserr > errbnd) ier = 2;
+  if (limit == 1) ier = 1;
+  // An estimate equal to resasc is saturated (the rule could not resolve f)
+  // and is not accepted on its own.
+  const bool bisect = ier == 0 && !(abserr <= errbnd && abserr != resasc) && abserr != 0.0f;
+  return {ier, bisect};
+}
+
+/// Integrand calls of qage with rule `rule` (1..6) after `bisections`
+/// bisections: each rule application costs 10 * rule + 1 points (15 for
+/// rule 1).
+constexpr int rule_evaluations(int rule, int bisections) noexcept {
+  return rule == 1 ? 30 * bisections + 15 : (10 * rule + 1) * (2 * bisections + 1);
+}
+
 }  // namespace detail
 
 /// Adaptive integration of `f` over [a, b] with a caller-supplied workspace.
@@ -121,18 +152,13 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
   elist[0] = abserr;
   iord[0] = 0;
 
-  float errbnd = std::max(epsabs, single(wide(epsrel) * std::abs(wide(result))));
-  // The rule raised its estimate to the roundoff floor: nothing better is
-  // possible. The floor is compared as the rule stored it, rounded to float,
-  // so that an estimate equal to the floor is recognised whichever way that
-  // rounding went.
-  if (abserr <= single(wide(roundoff_floor) * wide(resabs)) && abserr > errbnd) ier = 2;
-  if (limit == 1) ier = 1;
+  const detail::FirstApplication first =
+      detail::judge_first_application(result, abserr, resabs, resasc, epsabs, epsrel, limit);
+  ier = first.ier;
+  float errbnd = 0.0f;
 
   int bisections = 0;
-  // An estimate equal to resasc is saturated (the rule could not resolve f)
-  // and is not accepted on its own.
-  if (ier == 0 && !(abserr <= errbnd && abserr != resasc) && abserr != 0.0f) {
+  if (first.bisect) {
     float errmax = abserr;
     int maxerr = 0;
     float area = result;
@@ -202,8 +228,7 @@ void qage(F&& f, float a, float b, float epsabs, float epsrel, int key, int limi
     abserr = errsum;
   }
 
-  // Each rule application costs 10 * rule + 1 points (15 for rule 1).
-  neval = rule == 1 ? 30 * bisections + 15 : (10 * rule + 1) * (2 * bisections + 1);
+  neval = detail::rule_evaluations(rule, bisections);
 }
 
 /// Adaptive integration of `f` over [a, b] with a workspace of qag_limit

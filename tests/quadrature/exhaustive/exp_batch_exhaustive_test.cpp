@@ -83,8 +83,8 @@ TEST_P(ExpBatchPath, EveryFloatGivesTheScalarBits) {
 }
 
 // Arguments at the edges of every range the vector code tells apart, each
-// put into every lane position of spans of length 1 to 9 (partial groups
-// included); the entries of y past the span keep their values.
+// put into every lane position of spans of length 1 to 17 (partial groups
+// of the four- and the eight-lane paths included); the entries of y past the span keep their values.
 TEST_P(ExpBatchPath, SpecialArgumentsInEveryLaneOfShortSpans) {
   constexpr float inf = std::numeric_limits<float>::infinity();
   const std::vector<float> specials = {
@@ -111,7 +111,7 @@ TEST_P(ExpBatchPath, SpecialArgumentsInEveryLaneOfShortSpans) {
   const float filler = 0.5f;
   const float sentinel = -7.0f;
   quadrature::exp_batch(path, std::span<const float>(), std::span<float>());  // nothing to do
-  for (std::size_t length = 1; length <= 9; ++length) {
+  for (std::size_t length = 1; length <= 17; ++length) {
     for (std::size_t position = 0; position < length; ++position) {
       for (const float s : specials) {
         std::vector<float> x(length, filler);
@@ -128,7 +128,7 @@ TEST_P(ExpBatchPath, SpecialArgumentsInEveryLaneOfShortSpans) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExpBatchPath, testing::Values(SimdPath::sse2, SimdPath::avx2),
+INSTANTIATE_TEST_SUITE_P(Paths, ExpBatchPath, testing::Values(SimdPath::sse2, SimdPath::avx2, SimdPath::avx512),
                          simd_path_fixture::path_name);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The fast path of quadrature::exp on four float lanes at once, for SSE2
-// (two double lanes per register) and AVX2 (four).
+// (two double lanes per register) and AVX2 (four), and on eight float lanes
+// for AVX-512F (eight double lanes).
 //
 // Every lane goes through exactly the double operations of detail::exp_fast
 // in the same order and without fused multiply-adds, so it holds the double
@@ -171,6 +172,56 @@ QUADRATURE_TARGET_AVX2 inline __m128 exp_lanes_avx2(__m128 x, int& pending) noex
   const int decided = _mm_movemask_ps(_mm_castsi128_ps(same)) & classes.in_range;
   pending = ~(decided | classes.below) & 0xF;
   return _mm_andnot_ps(_mm_cmplt_ps(x, _mm_set1_ps(exp_zero_below)), f);
+}
+
+// ---------------------------------------------------------------------------
+// AVX-512F (no fused multiply-add here either: every operation is the
+// scalar path's own; the masked forms of the conversions and shifts, with a
+// full mask, avoid GCC 12's false report of an uninitialised register)
+
+/// exp_fast on eight double lanes; the table is read by a gather.
+QUADRATURE_TARGET_AVX512 inline __m512d exp_fast_avx512(__m512d t) noexcept {
+  const __m512d shifter = _mm512_set1_pd(rounding_shifter);
+  const __m512d shifted = _mm512_add_pd(_mm512_mul_pd(t, _mm512_set1_pd(inv_exp_step)), shifter);
+  const __m512d kd = _mm512_sub_pd(shifted, shifter);
+  const __m512i k_bits = _mm512_castpd_si512(shifted);
+  const __m512d r = _mm512_sub_pd(_mm512_sub_pd(t, _mm512_mul_pd(kd, _mm512_set1_pd(exp_step_hi))),
+                                  _mm512_mul_pd(kd, _mm512_set1_pd(exp_step_mid)));
+  __m512d q = _mm512_add_pd(_mm512_set1_pd(exp_taylor[4].hi),
+                            _mm512_mul_pd(r, _mm512_set1_pd(exp_taylor[5].hi)));
+  q = _mm512_add_pd(_mm512_set1_pd(exp_taylor[3].hi), _mm512_mul_pd(r, q));
+  q = _mm512_add_pd(_mm512_set1_pd(exp_taylor[2].hi), _mm512_mul_pd(r, q));
+  const __m512d p = _mm512_add_pd(r, _mm512_mul_pd(_mm512_mul_pd(r, r), q));
+  const __m512i j = _mm512_and_si512(k_bits, _mm512_set1_epi64(63));
+  const __m512d table = _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, j, exp2_leading.value, 8);
+  const __m512d m = _mm512_add_pd(table, _mm512_mul_pd(table, p));
+  const __m512i scale = _mm512_maskz_slli_epi64(0xFF, _mm512_maskz_srli_epi64(0xFF, k_bits, 6), 52);
+  return _mm512_castsi512_pd(_mm512_add_epi64(_mm512_castpd_si512(m), scale));
+}
+
+/// e^x on eight float lanes; see the head of this file for `pending` (one
+/// bit per lane).
+QUADRATURE_TARGET_AVX512 inline __m256 exp_lanes_avx512(__m256 x, int& pending) noexcept {
+  const __m256 lowest = _mm256_set1_ps(exp_zero_below);
+  const __m256 largest = _mm256_set1_ps(exp_lanes_largest);
+  const int below = _mm256_movemask_ps(_mm256_cmp_ps(x, lowest, _CMP_LT_OQ));
+  pending = 0;
+  if (below == 0xFF) return _mm256_setzero_ps();
+  const int in_range = _mm256_movemask_ps(
+      _mm256_and_ps(_mm256_cmp_ps(x, lowest, _CMP_GE_OQ), _mm256_cmp_ps(x, largest, _CMP_LE_OQ)));
+  // Clamped into the evaluated range, a NaN to the lower end (max and min
+  // return their second operand when the first is a NaN).
+  const __m256 xc = _mm256_min_ps(_mm256_max_ps(x, lowest), largest);
+  const __m512d v = exp_fast_avx512(_mm512_maskz_cvtps_pd(0xFF, xc));
+  const __m256 f = _mm512_maskz_cvtpd_ps(0xFF, v);
+  const __m512d margin = _mm512_mul_pd(v, _mm512_set1_pd(exp_lanes_margin));
+  const __m256i low = _mm256_castps_si256(_mm512_maskz_cvtpd_ps(0xFF, _mm512_sub_pd(v, margin)));
+  const __m256i high = _mm256_castps_si256(_mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(v, margin)));
+  const __m256i fi = _mm256_castps_si256(f);
+  const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(low, fi), _mm256_cmpeq_epi32(high, fi));
+  const int decided = _mm256_movemask_ps(_mm256_castsi256_ps(same)) & in_range;
+  pending = ~(decided | below) & 0xFF;
+  return _mm256_andnot_ps(_mm256_cmp_ps(x, lowest, _CMP_LT_OQ), f);
 }
 
 }  // namespace quadrature::detail

@@ -1,0 +1,379 @@
+// Double-precision lanes, for a formula written once and run on one value
+// at a time or on several values in vector registers with the same bits.
+//
+// A lane type D is `double` itself (one lane) or one of
+//
+//     DoubleLanesSse2     4 lanes in two SSE2 registers
+//     DoubleLanesAvx2     4 lanes in one AVX2 register
+//     DoubleLanesAvx512   8 lanes in one AVX-512 register
+//
+// and offers, lane by lane, exactly the IEEE double operations its name says
+// (no fused multiply-add: the build's -ffp-contract=off holds for the vector
+// operators as for scalar code):
+//
+//     a + b, a - b, a * b, a / b, -a
+//     lane_abs(a)                       |a|
+//     rounded(a)                        a rounded to float, kept as a double
+//     splat<D>(v)                       every lane v
+//     load_floats<D>(p)                 D's width floats p[0 ..] widened
+//     store_floats(p, a)                every lane rounded to float into p[0 ..]
+//     lane_width<D>                     the number of lanes
+//     lane_greater(a, b), lane_less(a, b)   a lane mask (LaneMask<D>; bool for double)
+//     lane_select(m, a, b)             a where m is set, otherwise b
+//     any_lane(m), all_lanes(m)
+//
+// So a formula templated over D, evaluated from float operands in double
+// and rounded to float with rounded() where the scalar code rounds, gives
+// the scalar code's bits in every lane. The vector types may only be used
+// in functions compiled for their instruction set (QUADRATURE_TARGET_AVX2,
+// QUADRATURE_TARGET_AVX512) that run where simd_path_available says so.
+//
+// How to write such a formula: a template over D taking its lanes by const
+// reference (a 32- or 64-byte register passed by value to a function not
+// compiled for AVX would change the calling convention), called from a
+// function of the path's target marked [[gnu::flatten]]:
+//
+//     template <class D>
+//     D twice_rounded(const D& x) { return rounded(x * splat<D>(2.0)); }
+//
+//     QUADRATURE_TARGET_AVX2 [[gnu::flatten]] void twice_avx2(const float* x, float* y) {
+//       store_floats(y, twice_rounded(load_floats<DoubleLanesAvx2>(x)));
+//     }
+//
+// The operations of the wider types carry their target, so they cannot be
+// forced inline into the template itself (compiled for the baseline);
+// flatten inlines the template and, inside it, every operation into the
+// function of the right target, where they become single instructions.
+// (The AVX-512 conversions use their masked forms with a full mask: the
+// unmasked ones start from an undefined register, which GCC 12 reports as
+// uninitialised once inlined; with a constant full mask GCC emits the
+// unmasked instruction.)
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "quadrature/simd_path.hpp"
+
+#if QUADRATURE_SIMD_X86
+#include <immintrin.h>
+#endif
+
+namespace quadrature {
+
+// ---------------------------------------------------------------------------
+// One lane: double
+
+template <class D>
+inline constexpr std::size_t lane_width = D::width;
+template <>
+inline constexpr std::size_t lane_width<double> = 1;
+
+template <class D>
+struct LaneMaskOf {
+  using type = D;
+};
+template <>
+struct LaneMaskOf<double> {
+  using type = bool;
+};
+/// The result of a lane comparison.
+template <class D>
+using LaneMask = typename LaneMaskOf<D>::type;
+
+template <class D>
+D splat(double v) noexcept;
+template <class D>
+D load_floats(const float* p) noexcept;
+
+/// The float register that holds D's lanes rounded to float (to_floats)
+/// and widens back into D (from_floats<D>).
+template <class D>
+struct FloatLanesOf {
+  using type = float;
+};
+template <class D>
+using FloatLanes = typename FloatLanesOf<D>::type;
+template <class D>
+D from_floats(FloatLanes<D> f) noexcept;
+
+template <>
+[[gnu::always_inline]] inline double splat<double>(double v) noexcept {
+  return v;
+}
+template <>
+[[gnu::always_inline]] inline double load_floats<double>(const float* p) noexcept {
+  return static_cast<double>(*p);
+}
+[[gnu::always_inline]] inline float to_floats(double a) noexcept { return static_cast<float>(a); }
+template <>
+[[gnu::always_inline]] inline double from_floats<double>(float f) noexcept {
+  return static_cast<double>(f);
+}
+[[gnu::always_inline]] inline void store_floats(float* p, double a) noexcept {
+  *p = static_cast<float>(a);
+}
+[[gnu::always_inline]] inline double rounded(double a) noexcept {
+  return static_cast<double>(static_cast<float>(a));
+}
+[[gnu::always_inline]] inline double lane_abs(double a) noexcept { return std::fabs(a); }
+[[gnu::always_inline]] inline bool lane_greater(double a, double b) noexcept { return a > b; }
+[[gnu::always_inline]] inline bool lane_less(double a, double b) noexcept { return a < b; }
+[[gnu::always_inline]] inline double lane_select(bool m, double a, double b) noexcept {
+  return m ? a : b;
+}
+[[gnu::always_inline]] inline bool any_lane(bool m) noexcept { return m; }
+[[gnu::always_inline]] inline bool all_lanes(bool m) noexcept { return m; }
+
+#if QUADRATURE_SIMD_X86
+
+// ---------------------------------------------------------------------------
+// SSE2: four lanes in two registers (so that a formula's float stages fill
+// one four-float register, as the AVX2 lanes do)
+
+struct DoubleLanesSse2 {
+  static constexpr std::size_t width = 4;
+  __m128d lo, hi;
+};
+template <>
+struct FloatLanesOf<DoubleLanesSse2> {
+  using type = __m128;
+};
+
+#define QUADRATURE_SSE2_BINARY(op, intrinsic)                                               \
+  [[gnu::always_inline]] inline DoubleLanesSse2 operator op(DoubleLanesSse2 a,              \
+                                                            DoubleLanesSse2 b) noexcept {   \
+    return {intrinsic(a.lo, b.lo), intrinsic(a.hi, b.hi)};                                  \
+  }
+QUADRATURE_SSE2_BINARY(+, _mm_add_pd)
+QUADRATURE_SSE2_BINARY(-, _mm_sub_pd)
+QUADRATURE_SSE2_BINARY(*, _mm_mul_pd)
+QUADRATURE_SSE2_BINARY(/, _mm_div_pd)
+#undef QUADRATURE_SSE2_BINARY
+
+[[gnu::always_inline]] inline DoubleLanesSse2 operator-(DoubleLanesSse2 a) noexcept {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  return {_mm_xor_pd(a.lo, sign), _mm_xor_pd(a.hi, sign)};
+}
+template <>
+[[gnu::always_inline]] inline DoubleLanesSse2 splat<DoubleLanesSse2>(double v) noexcept {
+  return {_mm_set1_pd(v), _mm_set1_pd(v)};
+}
+template <>
+[[gnu::always_inline]] inline DoubleLanesSse2 load_floats<DoubleLanesSse2>(const float* p) noexcept {
+  const __m128 f = _mm_loadu_ps(p);
+  return {_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
+}
+/// The four lanes rounded to float, in one register.
+[[gnu::always_inline]] inline __m128 to_floats(DoubleLanesSse2 a) noexcept {
+  return _mm_movelh_ps(_mm_cvtpd_ps(a.lo), _mm_cvtpd_ps(a.hi));
+}
+template <>
+[[gnu::always_inline]] inline DoubleLanesSse2 from_floats<DoubleLanesSse2>(__m128 f) noexcept {
+  return {_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
+}
+[[gnu::always_inline]] inline void store_floats(float* p, DoubleLanesSse2 a) noexcept {
+  _mm_storeu_ps(p, to_floats(a));
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 rounded(DoubleLanesSse2 a) noexcept {
+  return {_mm_cvtps_pd(_mm_cvtpd_ps(a.lo)), _mm_cvtps_pd(_mm_cvtpd_ps(a.hi))};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_abs(DoubleLanesSse2 a) noexcept {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  return {_mm_andnot_pd(sign, a.lo), _mm_andnot_pd(sign, a.hi)};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_greater(DoubleLanesSse2 a,
+                                                           DoubleLanesSse2 b) noexcept {
+  return {_mm_cmpgt_pd(a.lo, b.lo), _mm_cmpgt_pd(a.hi, b.hi)};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_less(DoubleLanesSse2 a,
+                                                        DoubleLanesSse2 b) noexcept {
+  return {_mm_cmplt_pd(a.lo, b.lo), _mm_cmplt_pd(a.hi, b.hi)};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 operator&(DoubleLanesSse2 a,
+                                                        DoubleLanesSse2 b) noexcept {
+  return {_mm_and_pd(a.lo, b.lo), _mm_and_pd(a.hi, b.hi)};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_select(DoubleLanesSse2 m, DoubleLanesSse2 a,
+                                                          DoubleLanesSse2 b) noexcept {
+  return {_mm_or_pd(_mm_and_pd(m.lo, a.lo), _mm_andnot_pd(m.lo, b.lo)),
+          _mm_or_pd(_mm_and_pd(m.hi, a.hi), _mm_andnot_pd(m.hi, b.hi))};
+}
+[[gnu::always_inline]] inline bool any_lane(DoubleLanesSse2 m) noexcept {
+  return _mm_movemask_pd(_mm_or_pd(m.lo, m.hi)) != 0;
+}
+[[gnu::always_inline]] inline bool all_lanes(DoubleLanesSse2 m) noexcept {
+  return _mm_movemask_pd(_mm_and_pd(m.lo, m.hi)) == 3;
+}
+
+// ---------------------------------------------------------------------------
+// AVX2: four lanes
+
+struct DoubleLanesAvx2 {
+  static constexpr std::size_t width = 4;
+  __m256d v;
+};
+template <>
+struct FloatLanesOf<DoubleLanesAvx2> {
+  using type = __m128;
+};
+
+#define QUADRATURE_AVX2_BINARY(op, intrinsic)                                             \
+  QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator op(       \
+      DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {                                    \
+    return {intrinsic(a.v, b.v)};                                                         \
+  }
+QUADRATURE_AVX2_BINARY(+, _mm256_add_pd)
+QUADRATURE_AVX2_BINARY(-, _mm256_sub_pd)
+QUADRATURE_AVX2_BINARY(*, _mm256_mul_pd)
+QUADRATURE_AVX2_BINARY(/, _mm256_div_pd)
+QUADRATURE_AVX2_BINARY(&, _mm256_and_pd)
+#undef QUADRATURE_AVX2_BINARY
+
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator-(
+    DoubleLanesAvx2 a) noexcept {
+  return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
+}
+template <>
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 splat<DoubleLanesAvx2>(
+    double v) noexcept {
+  return {_mm256_set1_pd(v)};
+}
+template <>
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 load_floats<DoubleLanesAvx2>(
+    const float* p) noexcept {
+  return {_mm256_cvtps_pd(_mm_loadu_ps(p))};
+}
+QUADRATURE_TARGET_AVX2 inline __m128 to_floats(DoubleLanesAvx2 a) noexcept {
+  return _mm256_cvtpd_ps(a.v);
+}
+template <>
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 from_floats<DoubleLanesAvx2>(
+    __m128 f) noexcept {
+  return {_mm256_cvtps_pd(f)};
+}
+QUADRATURE_TARGET_AVX2 inline void store_floats(float* p,
+                                                                       DoubleLanesAvx2 a) noexcept {
+  _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 rounded(
+    DoubleLanesAvx2 a) noexcept {
+  return {_mm256_cvtps_pd(_mm256_cvtpd_ps(a.v))};
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_abs(
+    DoubleLanesAvx2 a) noexcept {
+  return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)};
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_greater(
+    DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_less(
+    DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_select(
+    DoubleLanesAvx2 m, DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+  return {_mm256_blendv_pd(b.v, a.v, m.v)};
+}
+QUADRATURE_TARGET_AVX2 inline bool any_lane(DoubleLanesAvx2 m) noexcept {
+  return _mm256_movemask_pd(m.v) != 0;
+}
+QUADRATURE_TARGET_AVX2 inline bool all_lanes(DoubleLanesAvx2 m) noexcept {
+  return _mm256_movemask_pd(m.v) == 0xF;
+}
+
+// ---------------------------------------------------------------------------
+// AVX-512F: eight lanes; a mask is one bit per lane
+
+struct DoubleLanesAvx512 {
+  static constexpr std::size_t width = 8;
+  __m512d v;
+};
+struct LaneMaskAvx512 {
+  __mmask8 bits;
+};
+template <>
+struct FloatLanesOf<DoubleLanesAvx512> {
+  using type = __m256;
+};
+template <>
+struct LaneMaskOf<DoubleLanesAvx512> {
+  using type = LaneMaskAvx512;
+};
+
+#define QUADRATURE_AVX512_BINARY(op, intrinsic)                                            \
+  QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator op(    \
+      DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {                                 \
+    return {intrinsic(a.v, b.v)};                                                          \
+  }
+QUADRATURE_AVX512_BINARY(+, _mm512_add_pd)
+QUADRATURE_AVX512_BINARY(-, _mm512_sub_pd)
+QUADRATURE_AVX512_BINARY(*, _mm512_mul_pd)
+QUADRATURE_AVX512_BINARY(/, _mm512_div_pd)
+#undef QUADRATURE_AVX512_BINARY
+
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator-(
+    DoubleLanesAvx512 a) noexcept {
+  return {_mm512_castsi512_pd(
+      _mm512_xor_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MIN)))};
+}
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 operator&(
+    LaneMaskAvx512 a, LaneMaskAvx512 b) noexcept {
+  return {static_cast<__mmask8>(a.bits & b.bits)};
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
+splat<DoubleLanesAvx512>(double v) noexcept {
+  return {_mm512_set1_pd(v)};
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
+load_floats<DoubleLanesAvx512>(const float* p) noexcept {
+  return {_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p))};
+}
+QUADRATURE_TARGET_AVX512 inline __m256 to_floats(
+    DoubleLanesAvx512 a) noexcept {
+  return _mm512_maskz_cvtpd_ps(0xFF, a.v);
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
+from_floats<DoubleLanesAvx512>(__m256 f) noexcept {
+  return {_mm512_maskz_cvtps_pd(0xFF, f)};
+}
+QUADRATURE_TARGET_AVX512 inline void store_floats(
+    float* p, DoubleLanesAvx512 a) noexcept {
+  _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xFF, a.v));
+}
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 rounded(
+    DoubleLanesAvx512 a) noexcept {
+  return {_mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, a.v))};
+}
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_abs(
+    DoubleLanesAvx512 a) noexcept {
+  return {_mm512_castsi512_pd(
+      _mm512_and_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MAX)))};
+}
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_greater(
+    DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+  return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_GT_OQ)};
+}
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_less(
+    DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+  return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)};
+}
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_select(
+    LaneMaskAvx512 m, DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+  return {_mm512_mask_blend_pd(m.bits, b.v, a.v)};
+}
+QUADRATURE_TARGET_AVX512 inline bool any_lane(LaneMaskAvx512 m) noexcept {
+  return m.bits != 0;
+}
+QUADRATURE_TARGET_AVX512 inline bool all_lanes(LaneMaskAvx512 m) noexcept {
+  return m.bits == 0xFF;
+}
+
+#endif  // QUADRATURE_SIMD_X86
+
+}  // namespace quadrature
