@@ -7,6 +7,14 @@
 // runs from kk = 0 to trunc(depth / vlct) + 100 or ends early once the yearly
 // contributions have risen and fallen off again.
 //
+// All integrals of a cell are independent of each other (each year's and
+// each cumulative one): only the sum and the early end run year after year.
+// A cell's series is therefore computed a chunk of years at a time, all the
+// chunk's integrals in one call of quadrature::qag_batch (in lockstep on
+// the vector lanes, each with the bits of its own qag call) and all its
+// record samples in one span of kernel values; then the years are summed in
+// order and the series ends where it would have ended year by year.
+//
 // Cells are independent: a cell's series reads nothing but the cell's depth,
 // its two surface-rate planes and the run's parameters. This module computes
 // one cell's series; the pass over the grid (run/delayed_recharge_pass.hpp)
@@ -83,7 +91,16 @@ struct CellInput {
   float plane1 = 0.0f;  // trate(j, i, 1)
   float plane2 = 0.0f;  // trate(j, i, 2)
   std::int32_t nramp = 0;
+  /// The vector path of the kernel and the integrals (the same bits on
+  /// every path; it must be available on this processor).
+  quadrature::SimdPath path = quadrature::widest_simd_path();
 };
+
+/// Years whose integrals and samples are computed together: the integrals
+/// of such a chunk (its years' and their cumulative ones) fill one group of
+/// eight lanes of qag_batch. Years past the early end of a series are
+/// computed and thrown away, on average half a chunk per cell.
+inline constexpr std::int32_t years_per_chunk = 4;
 
 /// The series of one cell.
 struct CellSeries {

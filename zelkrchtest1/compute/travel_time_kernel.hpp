@@ -17,7 +17,9 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/double_lanes.hpp"
 #include "quadrature/elementary_functions.hpp"
+#include "quadrature/exp_lanes.hpp"
 #include "quadrature/simd_path.hpp"
 #include "quadrature/single.hpp"
 
@@ -43,27 +45,89 @@ struct KernelExp {
 /// singular factor 1/sqrt(t).
 inline constexpr float kernel_time_cutoff = 1.0e-15f;
 
+/// The kernel's parameters as lanes of D (quadrature/double_lanes.hpp):
+/// D pi and D 4 are exact products of two floats.
+template <class D>
+struct KernelLanes {
+  D depth, vlct, dfst_pi, dfst_4;
+  D zero_value;  // the value where exp underflows: (0 v) / 365
+};
+
+template <class D>
+KernelLanes<D> kernel_lanes(const KernelContext& c) noexcept {
+  using quadrature::splat;
+  using quadrature::wide;
+  return {splat<D>(wide(c.depth)), splat<D>(wide(c.vlct)), splat<D>(wide(c.dfst) * wide(c.pi)),
+          splat<D>(wide(c.dfst) * 4.0),
+          splat<D>(wide(quadrature::single(0.0 * wide(c.vlct) / 365.0)))};
+}
+
+/// f(t) in every lane of D, the one definition of the formula for the
+/// scalar kernel (D = double) and the vector paths. Every quantity is formed
+/// from floats in double and rounded to float where the number rule stores
+/// it: w, D pi t, q and the exponent argument, and the value. `ops` supplies
+/// the two steps in float: ops.half_over_root(s) = 0.5 / sqrt(s) (the IEEE
+/// square root of the float s, the quotient in double rounded to float) and
+/// ops.exp(x) = quadrature::exp of the float x, each kept as a double.
+///
+/// Times at or below the cut-off (or not a number) give 0. Where the exp
+/// argument of every other lane is below exp's underflow bound, e = +0, and
+/// whenever q is a number (D pi t > 0) the value is (0 q) v / 365 =
+/// (0 v) / 365, the same for every lane: such lanes skip the square root,
+/// two divisions and the exp.
+template <class D, class Ops>
+inline D travel_time_formula(const KernelLanes<D>& k, const D& t, const Ops& ops) noexcept {
+  using quadrature::any_lane;
+  using quadrature::lane_and;
+  using quadrature::lane_and_not;
+  using quadrature::lane_greater;
+  using quadrature::lane_less;
+  using quadrature::lane_select;
+  using quadrature::rounded;
+  using quadrature::splat;
+  const auto active = lane_greater(t, splat<D>(kernel_time_cutoff));
+  if (!any_lane(active)) return splat<D>(0.0);
+  const D lag = k.depth - t * k.vlct / splat<D>(365.0);
+  const D w = rounded(lag * lag);
+  const D spread = rounded(k.dfst_pi * t);
+  const D exponent = rounded(-w / (k.dfst_4 * t));
+  const auto underflow = lane_and(lane_less(exponent, splat<D>(quadrature::exp4_zero_below)),
+                                  lane_greater(spread, splat<D>(0.0)));
+  if (!any_lane(lane_and_not(active, underflow))) {
+    return lane_select(active, k.zero_value, splat<D>(0.0));
+  }
+  const D q = ops.half_over_root(spread);
+  const D e = ops.exp(exponent);
+  return lane_select(active, rounded(e * q * k.vlct / splat<D>(365.0)), splat<D>(0.0));
+}
+
+/// The two float steps of the formula for one value at a time, with the
+/// exponential `Exp`.
+template <class Exp>
+struct ScalarKernelOps {
+  const Exp& exp_of;
+  double half_over_root(double spread) const noexcept {
+    using quadrature::wide;
+    return wide(quadrature::single(0.5 / wide(std::sqrt(static_cast<float>(spread)))));
+  }
+  double exp(double x) const noexcept {
+    return quadrature::wide(static_cast<float>(exp_of(static_cast<float>(x))));
+  }
+};
+
 /// f(t) rounded as the program's number rule requires: w, q and the exponent
 /// argument are each stored as floats, the square root (IEEE) and the
 /// exponential (quadrature::exp) are correctly rounded single-precision
 /// functions, so the kernel's value is the same on every platform.
 template <class Exp = KernelExp>
 inline float travel_time_kernel(const KernelContext& c, float t, const Exp& exp = {}) noexcept {
-  using quadrature::single;
-  using quadrature::wide;
-  if (!(t > kernel_time_cutoff)) return 0.0f;  // also for t not a number
-  const double lag = wide(c.depth) - wide(t) * wide(c.vlct) / 365.0;
-  const float w = single(lag * lag);
-  const float spread = single(wide(c.dfst) * wide(c.pi) * wide(t));
-  const float q = single(0.5 / wide(std::sqrt(spread)));
-  const float exponent = single(-wide(w) / (wide(c.dfst) * 4.0 * wide(t)));
-  const float e = exp(exponent);
-  return single(wide(e) * wide(q) * wide(c.vlct) / 365.0);
+  return static_cast<float>(travel_time_formula(kernel_lanes<double>(c), quadrature::wide(t),
+                                                ScalarKernelOps<Exp>{exp}));
 }
 
 /// f[i] = travel_time_kernel(c, t[i]) for every i < t.size() (f at least as
 /// long), the same bits for every time, computed four times at a time on
-/// `path` (which must be available on this processor).
+/// `path` (eight on AVX-512; the path must be available on this processor).
 void travel_time_kernel_batch(const KernelContext& c, quadrature::SimdPath path,
                               std::span<const float> t, std::span<float> f) noexcept;
 

@@ -9,6 +9,7 @@
 #include "zelkrchtest1/output/diagnostics_table.hpp"
 #include "zelkrchtest1/parallel/cell_scheduler.hpp"
 #include "zelkrchtest1/support/progress.hpp"
+#include "zelkrchtest1/support/simd_choice.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -37,6 +38,7 @@ CellList list_cells(const RunData& d) {
   cell.kernel.vlct = d.parameters.vlct;
   cell.kernel.dfst = d.parameters.dfst;
   cell.nramp = d.parameters.nramp;
+  cell.path = simd_path_of_run();
   const std::int32_t nrow = d.dimensions.nrow;
   const std::int32_t ncol = d.dimensions.ncol;
   try {

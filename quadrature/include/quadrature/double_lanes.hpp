@@ -19,6 +19,7 @@
 //     store_floats(p, a)                every lane rounded to float into p[0 ..]
 //     lane_width<D>                     the number of lanes
 //     lane_greater(a, b), lane_less(a, b)   a lane mask (LaneMask<D>; bool for double)
+//     lane_and(m, n), lane_and_not(m, n)   m and n, m and not n
 //     lane_select(m, a, b)             a where m is set, otherwise b
 //     any_lane(m), all_lanes(m)
 //
@@ -123,6 +124,8 @@ template <>
 [[gnu::always_inline]] inline double lane_select(bool m, double a, double b) noexcept {
   return m ? a : b;
 }
+[[gnu::always_inline]] inline bool lane_and(bool m, bool n) noexcept { return m && n; }
+[[gnu::always_inline]] inline bool lane_and_not(bool m, bool n) noexcept { return m && !n; }
 [[gnu::always_inline]] inline bool any_lane(bool m) noexcept { return m; }
 [[gnu::always_inline]] inline bool all_lanes(bool m) noexcept { return m; }
 
@@ -191,9 +194,13 @@ template <>
                                                         DoubleLanesSse2 b) noexcept {
   return {_mm_cmplt_pd(a.lo, b.lo), _mm_cmplt_pd(a.hi, b.hi)};
 }
-[[gnu::always_inline]] inline DoubleLanesSse2 operator&(DoubleLanesSse2 a,
-                                                        DoubleLanesSse2 b) noexcept {
-  return {_mm_and_pd(a.lo, b.lo), _mm_and_pd(a.hi, b.hi)};
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_and(DoubleLanesSse2 m,
+                                                       DoubleLanesSse2 n) noexcept {
+  return {_mm_and_pd(m.lo, n.lo), _mm_and_pd(m.hi, n.hi)};
+}
+[[gnu::always_inline]] inline DoubleLanesSse2 lane_and_not(DoubleLanesSse2 m,
+                                                           DoubleLanesSse2 n) noexcept {
+  return {_mm_andnot_pd(n.lo, m.lo), _mm_andnot_pd(n.hi, m.hi)};
 }
 [[gnu::always_inline]] inline DoubleLanesSse2 lane_select(DoubleLanesSse2 m, DoubleLanesSse2 a,
                                                           DoubleLanesSse2 b) noexcept {
@@ -228,8 +235,15 @@ QUADRATURE_AVX2_BINARY(+, _mm256_add_pd)
 QUADRATURE_AVX2_BINARY(-, _mm256_sub_pd)
 QUADRATURE_AVX2_BINARY(*, _mm256_mul_pd)
 QUADRATURE_AVX2_BINARY(/, _mm256_div_pd)
-QUADRATURE_AVX2_BINARY(&, _mm256_and_pd)
 #undef QUADRATURE_AVX2_BINARY
+
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and(DoubleLanesAvx2 m, DoubleLanesAvx2 n) noexcept {
+  return {_mm256_and_pd(m.v, n.v)};
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and_not(DoubleLanesAvx2 m,
+                                                          DoubleLanesAvx2 n) noexcept {
+  return {_mm256_andnot_pd(n.v, m.v)};
+}
 
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator-(
     DoubleLanesAvx2 a) noexcept {
@@ -319,9 +333,13 @@ QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator-(
   return {_mm512_castsi512_pd(
       _mm512_xor_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MIN)))};
 }
-QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 operator&(
-    LaneMaskAvx512 a, LaneMaskAvx512 b) noexcept {
-  return {static_cast<__mmask8>(a.bits & b.bits)};
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and(LaneMaskAvx512 m,
+                                                         LaneMaskAvx512 n) noexcept {
+  return {static_cast<__mmask8>(m.bits & n.bits)};
+}
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and_not(LaneMaskAvx512 m,
+                                                             LaneMaskAvx512 n) noexcept {
+  return {static_cast<__mmask8>(m.bits & ~n.bits)};
 }
 template <>
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512

@@ -12,19 +12,24 @@
 // lanes with AVX-512F, where simd_path_available(SimdPath::avx512) holds.
 #pragma once
 
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/simd_path.hpp"
+
+namespace quadrature {
+
+/// Arguments below this give +0 (in every lane and in the scalar
+/// quadrature::exp); the lanes decide them with one comparison.
+inline constexpr float exp4_zero_below = detail::exp_zero_below;
+
+}  // namespace quadrature
 
 #if QUADRATURE_SIMD_X86
 
 #include <immintrin.h>
 
 #include "quadrature/detail/exp_lanes_x86.hpp"
-#include "quadrature/elementary_functions.hpp"
 
 namespace quadrature {
-
-/// Arguments below this give +0; the lanes decide them with one comparison.
-inline constexpr float exp4_zero_below = detail::exp_zero_below;
 
 namespace detail {
 

@@ -227,7 +227,7 @@ TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath,
-                         testing::Values(SimdPath::scalar, SimdPath::sse2, SimdPath::avx2),
+                         testing::ValuesIn(quadrature::all_simd_paths),
                          simd_path_fixture::path_name);
 
 }  // namespace
