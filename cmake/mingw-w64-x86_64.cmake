@@ -18,6 +18,23 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# The 64-bit Windows calling convention aligns the stack to 16 bytes only,
+# and GCC does not realign it for the 32- and 64-byte vectors of the AVX2 and
+# AVX-512 paths that it spills: it still emits aligned moves (vmovapd,
+# vmovaps) to those stack slots, which fault when a slot is not 32- or
+# 64-byte aligned. The assembler option below encodes every aligned vector
+# move as its unaligned form, which has the same speed on aligned data and
+# never faults. Without it (binutils before 2.38) the build stops here rather
+# than produce programs that crash on processors with AVX2.
+execute_process(COMMAND ${ZELK_MINGW_TRIPLE}-as --help OUTPUT_VARIABLE _zelk_as_help ERROR_QUIET)
+if(_zelk_as_help MATCHES "muse-unaligned-vector-move")
+  set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+  set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+else()
+  message(FATAL_ERROR "${ZELK_MINGW_TRIPLE}-as has no -muse-unaligned-vector-move (binutils 2.38 or "
+                      "later): the AVX2 and AVX-512 paths could fault on misaligned stack slots")
+endif()
+
 # Wine runs the test executables (and gtest's discovery) on this machine.
 find_program(ZELK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(NOT ZELK_WINE)
