@@ -186,6 +186,28 @@ void BM_KernelBatch(benchmark::State& state, SimdPath path) {
   count(state, t.size());
 }
 
+// The kernel as qag_batch calls it: the abscissae of eight rule applications
+// at once (8 x 61 values a call), so that every lane group is full.
+void BM_KernelLockstep(benchmark::State& state, SimdPath path) {
+  if (!quadrature::simd_path_available(path)) {
+    state.SkipWithError("path not available on this processor");
+    return;
+  }
+  const std::vector<float> t = years_of(static_cast<int>(state.range(0)));
+  const zelkrchtest1::TravelTimeKernel kernel(regional_cell(static_cast<int>(state.range(0))),
+                                              path);
+  std::vector<float> f(t.size());
+  constexpr std::size_t group = 8 * rule_points;
+  const std::size_t whole = t.size() / group * group;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < whole; i += group)
+      kernel(std::span<const float>(&t[i], group), std::span<float>(&f[i], group));
+    benchmark::DoNotOptimize(f.data());
+    benchmark::ClobberMemory();
+  }
+  count(state, whole);
+}
+
 // Argument 0: far before the arrivals; 1: at the peak; 2: a series' mix.
 void years(benchmark::internal::Benchmark* b) { b->ArgName("years")->Arg(0)->Arg(1)->Arg(2); }
 
@@ -194,10 +216,15 @@ BENCHMARK(BM_ExpScalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, scalar, SimdPath::scalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, sse2, SimdPath::sse2)->Apply(years);
 BENCHMARK_CAPTURE(BM_ExpBatch, avx2, SimdPath::avx2)->Apply(years);
+BENCHMARK_CAPTURE(BM_ExpBatch, avx512, SimdPath::avx512)->Apply(years);
 BENCHMARK(BM_KernelCLibraryExp)->Apply(years);
 BENCHMARK(BM_KernelScalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_KernelBatch, scalar, SimdPath::scalar)->Apply(years);
 BENCHMARK_CAPTURE(BM_KernelBatch, sse2, SimdPath::sse2)->Apply(years);
 BENCHMARK_CAPTURE(BM_KernelBatch, avx2, SimdPath::avx2)->Apply(years);
+BENCHMARK_CAPTURE(BM_KernelBatch, avx512, SimdPath::avx512)->Apply(years);
+BENCHMARK_CAPTURE(BM_KernelLockstep, sse2, SimdPath::sse2)->Apply(years);
+BENCHMARK_CAPTURE(BM_KernelLockstep, avx2, SimdPath::avx2)->Apply(years);
+BENCHMARK_CAPTURE(BM_KernelLockstep, avx512, SimdPath::avx512)->Apply(years);
 
 }  // namespace

@@ -2,15 +2,18 @@
 // delayed-recharge pass, near the arrival peak: the integrator called as a
 // template over the integrand's type, and through a non-owning function
 // reference (one indirect call per evaluation), and with the program's kernel
-// object (scalar and span forms). Reports integrand evaluations per second.
+// object (scalar and span forms); and eight integrals at once with
+// qag_batch on each vector path. Reports integrand evaluations per second.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
 
 #include "quadrature/qag.hpp"
+#include "quadrature/qag_batch.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 namespace {
@@ -86,6 +89,50 @@ void BM_QagKernelObject(benchmark::State& state, float dfst, bool cumulative) {
   run(state, kernel, cumulative ? 0.0f : year_begin, year_end);
 }
 
+// Eight yearly integrals (the years before and after the peak), or eight
+// cumulative ones, in one qag_batch call on `path`, against eight qag calls.
+void run_eight(benchmark::State& state, float dfst, bool cumulative, bool batch,
+               quadrature::SimdPath path) {
+  if (!quadrature::simd_path_available(path)) {
+    state.SkipWithError("path not available on this processor");
+    return;
+  }
+  const zelkrchtest1::TravelTimeKernel kernel(cell_context(dfst), path);
+  std::array<float, 8> a{}, b{};
+  for (int k = 0; k < 8; ++k) {
+    b[k] = 365.0f * static_cast<float>(peak_year - 3 + k + 1);
+    a[k] = cumulative ? 0.0f : b[k] - 365.0f;
+  }
+  std::array<quadrature::QagOutcome, 8> out{};
+  long long evaluations = 0;
+  for (auto _ : state) {
+    if (batch) {
+      quadrature::qag_batch(kernel, a, b, 0.0f, 0.001f, 6, out, path);
+    } else {
+      for (int k = 0; k < 8; ++k)
+        quadrature::qag(kernel, a[k], b[k], 0.0f, 0.001f, 6, out[k].result, out[k].abserr,
+                        out[k].neval, out[k].ier);
+    }
+    benchmark::DoNotOptimize(out.data());
+    for (const quadrature::QagOutcome& o : out) evaluations += o.neval;
+  }
+  state.counters["evaluations"] =
+      benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+}
+void BM_QagEight(benchmark::State& state, bool cumulative, quadrature::SimdPath path) {
+  run_eight(state, 0.05f, cumulative, false, path);
+}
+void BM_QagBatchEight(benchmark::State& state, bool cumulative, quadrature::SimdPath path) {
+  run_eight(state, 0.05f, cumulative, true, path);
+}
+
+BENCHMARK_CAPTURE(BM_QagEight, year_avx2, false, quadrature::SimdPath::avx2);
+BENCHMARK_CAPTURE(BM_QagBatchEight, year_sse2, false, quadrature::SimdPath::sse2);
+BENCHMARK_CAPTURE(BM_QagBatchEight, year_avx2, false, quadrature::SimdPath::avx2);
+BENCHMARK_CAPTURE(BM_QagBatchEight, year_avx512, false, quadrature::SimdPath::avx512);
+BENCHMARK_CAPTURE(BM_QagEight, cumulative_avx2, true, quadrature::SimdPath::avx2);
+BENCHMARK_CAPTURE(BM_QagBatchEight, cumulative_avx2, true, quadrature::SimdPath::avx2);
+BENCHMARK_CAPTURE(BM_QagBatchEight, cumulative_avx512, true, quadrature::SimdPath::avx512);
 BENCHMARK_CAPTURE(BM_QagTemplate, year, 0.05f, false);
 BENCHMARK_CAPTURE(BM_QagFunctionRef, year, 0.05f, false);
 BENCHMARK_CAPTURE(BM_QagTemplate, cumulative, 0.05f, true);
