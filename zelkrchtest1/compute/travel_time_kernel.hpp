@@ -68,9 +68,10 @@ KernelLanes<D> kernel_lanes(const KernelContext& c) noexcept {
 /// it: w, D pi t, q and the exponent argument, and the value. `ops` supplies
 /// the two steps in float: ops.half_over_root(s) = 0.5 / sqrt(s) (the IEEE
 /// square root of the float s, the quotient in double rounded to float) and
-/// ops.exp(x) = quadrature::exp of the float x, each kept as a double; and
-/// ops.over_365(x), the IEEE double quotient x / 365 (a path with fused
-/// multiply-adds forms it without a division, with the same bits).
+/// ops.exp(x) = quadrature::exp of the float x, each kept as a double. (The
+/// divisions stay divisions: on the AVX-512 lanes x / 365 formed by a
+/// multiplication with an exact fused correction, the same bits, measured
+/// 12 % slower; see bench/RESULTS.md.)
 ///
 /// Times at or below the cut-off (or not a number) give 0. Where the exp
 /// argument of every other lane is below exp's underflow bound, e = +0, and
@@ -89,7 +90,7 @@ inline D travel_time_formula(const KernelLanes<D>& k, const D& t, const Ops& ops
   using quadrature::splat;
   const auto active = lane_greater(t, splat<D>(kernel_time_cutoff));
   if (!any_lane(active)) return splat<D>(0.0);
-  const D lag = k.depth - ops.over_365(t * k.vlct);
+  const D lag = k.depth - t * k.vlct / splat<D>(365.0);
   const D w = rounded(lag * lag);
   const D spread = rounded(k.dfst_pi * t);
   const D exponent = rounded(-w / (k.dfst_4 * t));
@@ -100,7 +101,7 @@ inline D travel_time_formula(const KernelLanes<D>& k, const D& t, const Ops& ops
   }
   const D q = ops.half_over_root(spread);
   const D e = ops.exp(exponent);
-  return lane_select(active, rounded(ops.over_365(e * q * k.vlct)), splat<D>(0.0));
+  return lane_select(active, rounded(e * q * k.vlct / splat<D>(365.0)), splat<D>(0.0));
 }
 
 /// The two float steps of the formula for one value at a time, with the
@@ -115,7 +116,6 @@ struct ScalarKernelOps {
   double exp(double x) const noexcept {
     return quadrature::wide(static_cast<float>(exp_of(static_cast<float>(x))));
   }
-  static double over_365(double x) noexcept { return x / 365.0; }
 };
 
 /// f(t) rounded as the program's number rule requires: w, q and the exponent
@@ -133,14 +133,6 @@ inline float travel_time_kernel(const KernelContext& c, float t, const Exp& exp 
 /// `path` (eight on AVX-512; the path must be available on this processor).
 void travel_time_kernel_batch(const KernelContext& c, quadrature::SimdPath path,
                               std::span<const float> t, std::span<float> f) noexcept;
-
-/// q[i] = x[i] / 365, the IEEE double quotient, for every i < x.size() (q at
-/// least as long), as the kernel forms it on `path` (which must be
-/// available): by division, or on the AVX-512 path by a multiplication with
-/// an exact correction (see travel_time_kernel.cpp). For tests and
-/// benchmarks.
-void divide_by_365(quadrature::SimdPath path, std::span<const double> x,
-                   std::span<double> q) noexcept;
 
 /// The kernel of one cell as an integrand of the library: called with one
 /// time, or with a span of times and a span for their values (the same bits

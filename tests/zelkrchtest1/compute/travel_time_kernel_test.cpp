@@ -226,58 +226,6 @@ TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-// The kernel's x / 365 against the IEEE division, on every path (the
-// AVX-512 path multiplies and corrects with fused multiply-adds): 2^22
-// products of two random floats (what the kernel divides), 2^22 random
-// doubles over the normal range, 2^20 dividends whose quotient lies within a
-// few ulps of a midpoint between two doubles (the cases a faulty correction
-// would round the wrong way), and the edges: zeros, infinities, NaN,
-// multiples of 365, powers of two, the largest and least normal doubles.
-TEST_P(KernelBatchPath, DivisionBy365IsTheIeeeQuotient) {
-  std::mt19937_64 random(365365);
-  std::vector<double> x;
-  std::uniform_real_distribution<float> significand(1.0f, 2.0f);
-  std::uniform_int_distribution<int> float_exponent(-149, 127);
-  std::uniform_int_distribution<int> double_exponent(-1000, 1000);
-  std::uniform_int_distribution<int> sign(0, 1);
-  for (int n = 0; n < (1 << 22); ++n) {
-    const float u = std::ldexp(significand(random), float_exponent(random) / 2);
-    const float v = std::ldexp(significand(random), float_exponent(random) / 2);
-    x.push_back((sign(random) != 0 ? -1.0 : 1.0) * quadrature::wide(u) * quadrature::wide(v));
-  }
-  for (int n = 0; n < (1 << 22); ++n) {
-    const std::uint64_t bits = (random() & 0x000FFFFFFFFFFFFFu) |
-                               (static_cast<std::uint64_t>(double_exponent(random) + 1023) << 52);
-    x.push_back(std::bit_cast<double>(bits));
-  }
-  for (int n = 0; n < (1 << 20); ++n) {
-    // q + half an ulp of q, times 365, rounded once: the quotient of the
-    // rounded product lies within a few ulps of the midpoint.
-    const double q = std::bit_cast<double>((random() & 0x000FFFFFFFFFFFFFu) |
-                                           (static_cast<std::uint64_t>(1023 + n % 64 - 32) << 52));
-    const double half_ulp = (std::nextafter(q, inf) - q) / 2;
-    x.push_back(std::fma(365.0, q, 365.0 * half_ulp));
-  }
-  for (const double e : {0.0, -0.0, 365.0, -365.0, 730.0, 365.0 * 1024, 1.0, 2.0, 0.5,
-                         std::numeric_limits<double>::max(), std::numeric_limits<double>::min() * 512,
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()})
-    x.push_back(e);
-  std::vector<double> q(x.size() + 1, -7.0);
-  divide_by_365(GetParam(), x, std::span<double>(q.data(), x.size()));
-  std::uint64_t mismatches = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    volatile double dividend = x[i];
-    const double want = dividend / 365.0;
-    const bool equal = (want != want && q[i] != q[i]) ||
-                       std::bit_cast<std::uint64_t>(want) == std::bit_cast<std::uint64_t>(q[i]);
-    if (!equal && ++mismatches <= 5) ADD_FAILURE() << std::hexfloat << x[i] << " / 365 = " << q[i];
-  }
-  EXPECT_EQ(mismatches, 0u);
-  EXPECT_EQ(q[x.size()], -7.0) << "written past the span";
-}
-
 INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath,
                          testing::ValuesIn(quadrature::all_simd_paths),
                          simd_path_fixture::path_name);
