@@ -6,6 +6,7 @@
 #include "quadrature/integrand.hpp"
 #include "quadrature/kronrod_rules.hpp"
 #include "quadrature/qag.hpp"
+#include "quadrature/qag_batch.hpp"
 #include "quadrature/qagi.hpp"
 #include "quadrature/qagp.hpp"
 #include "quadrature/qags.hpp"
