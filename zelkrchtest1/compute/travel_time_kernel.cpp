@@ -1,3 +1,10 @@
+// The formula is a template compiled for the baseline that handles the float
+// lanes of the AVX-512 path (__m256) by value; GCC notes that returning such
+// a register from a function without AVX differs between compilers. No such
+// function is ever called: every path's span function is flattened, so the
+// formula and its operations are inlined into code of the path's target.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 #include <cstddef>
@@ -26,35 +33,25 @@ void kernel_batch_scalar(const KernelContext& c, std::span<const float> t,
 // the time of the double one.
 
 struct Sse2Ops {
-  using D = quadrature::DoubleLanesSse2;
-  D half_over_root(const D& spread) const noexcept {
-    return quadrature::from_floats<D>(
-        _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(quadrature::to_floats(spread))));
+  static __m128 half_over_root(__m128 spread) noexcept {
+    return _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(spread));
   }
-  D exp(const D& x) const noexcept {
-    return quadrature::from_floats<D>(quadrature::exp4_sse2(quadrature::to_floats(x)));
-  }
+  static __m128 exp(__m128 x) noexcept { return quadrature::exp4_sse2(x); }
 };
 
 struct Avx2Ops {
-  using D = quadrature::DoubleLanesAvx2;
-  QUADRATURE_TARGET_AVX2 D half_over_root(const D& spread) const noexcept {
-    return quadrature::from_floats<D>(
-        _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(quadrature::to_floats(spread))));
+  QUADRATURE_TARGET_AVX2 static __m128 half_over_root(__m128 spread) noexcept {
+    return _mm_div_ps(_mm_set1_ps(0.5f), _mm_sqrt_ps(spread));
   }
-  QUADRATURE_TARGET_AVX2 D exp(const D& x) const noexcept {
-    return quadrature::from_floats<D>(quadrature::exp4_avx2(quadrature::to_floats(x)));
-  }
+  QUADRATURE_TARGET_AVX2 static __m128 exp(__m128 x) noexcept { return quadrature::exp4_avx2(x); }
 };
 
 struct Avx512Ops {
-  using D = quadrature::DoubleLanesAvx512;
-  QUADRATURE_TARGET_AVX512 D half_over_root(const D& spread) const noexcept {
-    return quadrature::from_floats<D>(
-        _mm256_div_ps(_mm256_set1_ps(0.5f), _mm256_sqrt_ps(quadrature::to_floats(spread))));
+  QUADRATURE_TARGET_AVX512 static __m256 half_over_root(__m256 spread) noexcept {
+    return _mm256_div_ps(_mm256_set1_ps(0.5f), _mm256_sqrt_ps(spread));
   }
-  QUADRATURE_TARGET_AVX512 D exp(const D& x) const noexcept {
-    return quadrature::from_floats<D>(quadrature::exp8_avx512(quadrature::to_floats(x)));
+  QUADRATURE_TARGET_AVX512 static __m256 exp(__m256 x) noexcept {
+    return quadrature::exp8_avx512(x);
   }
 };
 
@@ -66,8 +63,9 @@ void kernel_span(const KernelContext& c, std::span<const float> t, std::span<flo
   const KernelLanes<D> k = kernel_lanes<D>(c);
   quadrature::for_each_lane_group<quadrature::lane_width<D>>(
       t, f, [&k](const float* ts, float* fs) {
-        quadrature::store_floats(
-            fs, travel_time_formula(k, quadrature::load_floats<D>(ts), Ops{}));
+        quadrature::FloatLanes<D> value;
+        travel_time_formula(k, quadrature::load_float_lanes<D>(ts), Ops{}, value);
+        quadrature::store_float_lanes(fs, value);
       });
 }
 

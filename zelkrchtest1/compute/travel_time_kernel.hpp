@@ -50,7 +50,7 @@ inline constexpr float kernel_time_cutoff = 1.0e-15f;
 template <class D>
 struct KernelLanes {
   D depth, vlct, dfst_pi, dfst_4;
-  D zero_value;  // the value where exp underflows: (0 v) / 365
+  float zero_value;  // the value where exp underflows: (0 v) / 365
 };
 
 template <class D>
@@ -58,50 +58,62 @@ KernelLanes<D> kernel_lanes(const KernelContext& c) noexcept {
   using quadrature::splat;
   using quadrature::wide;
   return {splat<D>(wide(c.depth)), splat<D>(wide(c.vlct)), splat<D>(wide(c.dfst) * wide(c.pi)),
-          splat<D>(wide(c.dfst) * 4.0),
-          splat<D>(wide(quadrature::single(0.0 * wide(c.vlct) / 365.0)))};
+          splat<D>(wide(c.dfst) * 4.0), quadrature::single(0.0 * wide(c.vlct) / 365.0)};
 }
 
-/// f(t) in every lane of D, the one definition of the formula for the
-/// scalar kernel (D = double) and the vector paths. Every quantity is formed
-/// from floats in double and rounded to float where the number rule stores
-/// it: w, D pi t, q and the exponent argument, and the value. `ops` supplies
-/// the two steps in float: ops.half_over_root(s) = 0.5 / sqrt(s) (the IEEE
-/// square root of the float s, the quotient in double rounded to float) and
-/// ops.exp(x) = quadrature::exp of the float x, each kept as a double. (The
-/// divisions stay divisions: on the AVX-512 lanes x / 365 formed by a
-/// multiplication with an exact fused correction, the same bits, measured
-/// 12 % slower; see bench/RESULTS.md.)
+/// f(t) in every lane, the one definition of the formula for the scalar
+/// kernel (D = double, its float lanes F = float) and the vector paths (D a
+/// vector of doubles, F the same lanes as floats). Every quantity is formed
+/// from floats in double (D) and rounded to float (F) where the number rule
+/// stores it: w, D pi t, q, the exponent argument and the value. `ops`
+/// supplies the two steps in float: ops.half_over_root(s) = 0.5 / sqrt(s)
+/// (the IEEE square root of the float s, the quotient in double rounded to
+/// float) and ops.exp(x) = quadrature::exp(x). (The divisions stay
+/// divisions: on the AVX-512 lanes x / 365 formed by a multiplication with an
+/// exact fused correction, the same bits, measured 12 % slower; see
+/// bench/RESULTS.md.)
 ///
 /// Times at or below the cut-off (or not a number) give 0. Where the exp
 /// argument of every other lane is below exp's underflow bound, e = +0, and
 /// whenever q is a number (D pi t > 0) the value is (0 q) v / 365 =
 /// (0 v) / 365, the same for every lane: such lanes skip the square root,
 /// two divisions and the exp.
+/// (The value is stored into `f` rather than returned: a function compiled
+/// for the baseline must not return a 32-byte register.)
 template <class D, class Ops>
-inline D travel_time_formula(const KernelLanes<D>& k, const D& t, const Ops& ops) noexcept {
+inline void travel_time_formula(const KernelLanes<D>& k, const quadrature::FloatLanes<D>& t,
+                                const Ops& ops, quadrature::FloatLanes<D>& f) noexcept {
   using quadrature::any_lane;
+  using quadrature::from_floats;
   using quadrature::lane_and;
   using quadrature::lane_and_not;
   using quadrature::lane_greater;
   using quadrature::lane_less;
   using quadrature::lane_select;
-  using quadrature::rounded;
   using quadrature::splat;
-  const auto active = lane_greater(t, splat<D>(kernel_time_cutoff));
-  if (!any_lane(active)) return splat<D>(0.0);
-  const D lag = k.depth - t * k.vlct / splat<D>(365.0);
-  const D w = rounded(lag * lag);
-  const D spread = rounded(k.dfst_pi * t);
-  const D exponent = rounded(-w / (k.dfst_4 * t));
-  const auto underflow = lane_and(lane_less(exponent, splat<D>(quadrature::exp4_zero_below)),
-                                  lane_greater(spread, splat<D>(0.0)));
-  if (!any_lane(lane_and_not(active, underflow))) {
-    return lane_select(active, k.zero_value, splat<D>(0.0));
+  using quadrature::splat_floats;
+  using quadrature::to_floats;
+  using F = quadrature::FloatLanes<D>;
+  const auto active = lane_greater(t, splat_floats<D>(kernel_time_cutoff));
+  if (!any_lane(active)) {
+    f = splat_floats<D>(0.0f);
+    return;
   }
-  const D q = ops.half_over_root(spread);
-  const D e = ops.exp(exponent);
-  return lane_select(active, rounded(e * q * k.vlct / splat<D>(365.0)), splat<D>(0.0));
+  const D td = from_floats<D>(t);
+  const D lag = k.depth - td * k.vlct / splat<D>(365.0);
+  const F w = to_floats(lag * lag);
+  const F spread = to_floats(k.dfst_pi * td);
+  const F exponent = to_floats(-from_floats<D>(w) / (k.dfst_4 * td));
+  const auto underflow = lane_and(lane_less(exponent, splat_floats<D>(quadrature::exp4_zero_below)),
+                                  lane_greater(spread, splat_floats<D>(0.0f)));
+  if (!any_lane(lane_and_not(active, underflow))) {
+    f = lane_select(active, splat_floats<D>(k.zero_value), splat_floats<D>(0.0f));
+    return;
+  }
+  const F q = ops.half_over_root(spread);
+  const F e = ops.exp(exponent);
+  const F value = to_floats(from_floats<D>(e) * from_floats<D>(q) * k.vlct / splat<D>(365.0));
+  f = lane_select(active, value, splat_floats<D>(0.0f));
 }
 
 /// The two float steps of the formula for one value at a time, with the
@@ -109,13 +121,10 @@ inline D travel_time_formula(const KernelLanes<D>& k, const D& t, const Ops& ops
 template <class Exp>
 struct ScalarKernelOps {
   const Exp& exp_of;
-  double half_over_root(double spread) const noexcept {
-    using quadrature::wide;
-    return wide(quadrature::single(0.5 / wide(std::sqrt(static_cast<float>(spread)))));
+  float half_over_root(float spread) const noexcept {
+    return quadrature::single(0.5 / quadrature::wide(std::sqrt(spread)));
   }
-  double exp(double x) const noexcept {
-    return quadrature::wide(static_cast<float>(exp_of(static_cast<float>(x))));
-  }
+  float exp(float x) const noexcept { return static_cast<float>(exp_of(x)); }
 };
 
 /// f(t) rounded as the program's number rule requires: w, q and the exponent
@@ -124,8 +133,9 @@ struct ScalarKernelOps {
 /// functions, so the kernel's value is the same on every platform.
 template <class Exp = KernelExp>
 inline float travel_time_kernel(const KernelContext& c, float t, const Exp& exp = {}) noexcept {
-  return static_cast<float>(travel_time_formula(kernel_lanes<double>(c), quadrature::wide(t),
-                                                ScalarKernelOps<Exp>{exp}));
+  float f = 0.0f;
+  travel_time_formula(kernel_lanes<double>(c), t, ScalarKernelOps<Exp>{exp}, f);
+  return f;
 }
 
 /// f[i] = travel_time_kernel(c, t[i]) for every i < t.size() (f at least as

@@ -18,14 +18,23 @@
 //     load_floats<D>(p)                 D's width floats p[0 ..] widened
 //     store_floats(p, a)                every lane rounded to float into p[0 ..]
 //     lane_width<D>                     the number of lanes
+//     FloatLanes<D>                     the same lanes as floats (float for
+//                                       double, __m128 for four, __m256 for
+//                                       eight lanes)
+//     to_floats(a), from_floats<D>(f)   rounds every lane to float / widens
+//     splat_floats<D>(v)                every float lane v
+//     load_float_lanes<D>(p), store_float_lanes(p, f)   D's width floats
 //     lane_greater(a, b), lane_less(a, b)   a lane mask (LaneMask<D>; bool for double)
 //     lane_and(m, n), lane_and_not(m, n)   m and n, m and not n
 //     lane_select(m, a, b)             a where m is set, otherwise b
 //     any_lane(m), all_lanes(m)
 //
+// The comparisons, masks and selections work on float lanes as well
+// (lane_greater(f, g) of two FloatLanes<D>, ...).
+//
 // So a formula templated over D, evaluated from float operands in double
-// and rounded to float with rounded() where the scalar code rounds, gives
-// the scalar code's bits in every lane. The vector types may only be used
+// and rounded to float with to_floats() (or rounded()) where the scalar code
+// rounds, gives the scalar code's bits in every lane. The vector types may only be used
 // in functions compiled for their instruction set (QUADRATURE_TARGET_AVX2,
 // QUADRATURE_TARGET_AVX512) that run where simd_path_available says so.
 //
@@ -98,6 +107,19 @@ template <class D>
 using FloatLanes = typename FloatLanesOf<D>::type;
 template <class D>
 D from_floats(FloatLanes<D> f) noexcept;
+template <class D>
+FloatLanes<D> splat_floats(float v) noexcept;
+template <>
+[[gnu::always_inline]] inline float splat_floats<double>(float v) noexcept {
+  return v;
+}
+template <class D>
+FloatLanes<D> load_float_lanes(const float* p) noexcept;
+template <>
+[[gnu::always_inline]] inline float load_float_lanes<double>(const float* p) noexcept {
+  return *p;
+}
+[[gnu::always_inline]] inline void store_float_lanes(float* p, float f) noexcept { *p = f; }
 
 template <>
 [[gnu::always_inline]] inline double splat<double>(double v) noexcept {
@@ -124,12 +146,71 @@ template <>
 [[gnu::always_inline]] inline double lane_select(bool m, double a, double b) noexcept {
   return m ? a : b;
 }
+[[gnu::always_inline]] inline bool lane_greater(float a, float b) noexcept { return a > b; }
+[[gnu::always_inline]] inline bool lane_less(float a, float b) noexcept { return a < b; }
+[[gnu::always_inline]] inline float lane_select(bool m, float a, float b) noexcept {
+  return m ? a : b;
+}
 [[gnu::always_inline]] inline bool lane_and(bool m, bool n) noexcept { return m && n; }
 [[gnu::always_inline]] inline bool lane_and_not(bool m, bool n) noexcept { return m && !n; }
 [[gnu::always_inline]] inline bool any_lane(bool m) noexcept { return m; }
 [[gnu::always_inline]] inline bool all_lanes(bool m) noexcept { return m; }
 
 #if QUADRATURE_SIMD_X86
+
+// ---------------------------------------------------------------------------
+// Four float lanes (SSE2; inlined into AVX2 code they take its encoding)
+
+[[gnu::always_inline]] inline __m128 lane_greater(__m128 a, __m128 b) noexcept {
+  return _mm_cmpgt_ps(a, b);
+}
+[[gnu::always_inline]] inline __m128 lane_less(__m128 a, __m128 b) noexcept {
+  return _mm_cmplt_ps(a, b);
+}
+[[gnu::always_inline]] inline __m128 lane_and(__m128 m, __m128 n) noexcept {
+  return _mm_and_ps(m, n);
+}
+[[gnu::always_inline]] inline __m128 lane_and_not(__m128 m, __m128 n) noexcept {
+  return _mm_andnot_ps(n, m);
+}
+[[gnu::always_inline]] inline __m128 lane_select(__m128 m, __m128 a, __m128 b) noexcept {
+  return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+}
+[[gnu::always_inline]] inline void store_float_lanes(float* p, __m128 f) noexcept {
+  _mm_storeu_ps(p, f);
+}
+[[gnu::always_inline]] inline bool any_lane(__m128 m) noexcept { return _mm_movemask_ps(m) != 0; }
+[[gnu::always_inline]] inline bool all_lanes(__m128 m) noexcept {
+  return _mm_movemask_ps(m) == 0xF;
+}
+
+// ---------------------------------------------------------------------------
+// Eight float lanes (AVX)
+
+QUADRATURE_TARGET_AVX2 inline __m256 lane_greater(__m256 a, __m256 b) noexcept {
+  return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+}
+QUADRATURE_TARGET_AVX2 inline __m256 lane_less(__m256 a, __m256 b) noexcept {
+  return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+}
+QUADRATURE_TARGET_AVX2 inline __m256 lane_and(__m256 m, __m256 n) noexcept {
+  return _mm256_and_ps(m, n);
+}
+QUADRATURE_TARGET_AVX2 inline __m256 lane_and_not(__m256 m, __m256 n) noexcept {
+  return _mm256_andnot_ps(n, m);
+}
+QUADRATURE_TARGET_AVX2 inline __m256 lane_select(__m256 m, __m256 a, __m256 b) noexcept {
+  return _mm256_blendv_ps(b, a, m);
+}
+QUADRATURE_TARGET_AVX2 inline void store_float_lanes(float* p, __m256 f) noexcept {
+  _mm256_storeu_ps(p, f);
+}
+QUADRATURE_TARGET_AVX2 inline bool any_lane(__m256 m) noexcept {
+  return _mm256_movemask_ps(m) != 0;
+}
+QUADRATURE_TARGET_AVX2 inline bool all_lanes(__m256 m) noexcept {
+  return _mm256_movemask_ps(m) == 0xFF;
+}
 
 // ---------------------------------------------------------------------------
 // SSE2: four lanes in two registers (so that a formula's float stages fill
@@ -171,6 +252,14 @@ template <>
 /// The four lanes rounded to float, in one register.
 [[gnu::always_inline]] inline __m128 to_floats(DoubleLanesSse2 a) noexcept {
   return _mm_movelh_ps(_mm_cvtpd_ps(a.lo), _mm_cvtpd_ps(a.hi));
+}
+template <>
+[[gnu::always_inline]] inline __m128 splat_floats<DoubleLanesSse2>(float v) noexcept {
+  return _mm_set1_ps(v);
+}
+template <>
+[[gnu::always_inline]] inline __m128 load_float_lanes<DoubleLanesSse2>(const float* p) noexcept {
+  return _mm_loadu_ps(p);
 }
 template <>
 [[gnu::always_inline]] inline DoubleLanesSse2 from_floats<DoubleLanesSse2>(__m128 f) noexcept {
@@ -261,6 +350,14 @@ QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 load_floats<DoubleLanesAvx2>(
 }
 QUADRATURE_TARGET_AVX2 inline __m128 to_floats(DoubleLanesAvx2 a) noexcept {
   return _mm256_cvtpd_ps(a.v);
+}
+template <>
+QUADRATURE_TARGET_AVX2 inline __m128 splat_floats<DoubleLanesAvx2>(float v) noexcept {
+  return _mm_set1_ps(v);
+}
+template <>
+QUADRATURE_TARGET_AVX2 inline __m128 load_float_lanes<DoubleLanesAvx2>(const float* p) noexcept {
+  return _mm_loadu_ps(p);
 }
 template <>
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 from_floats<DoubleLanesAvx2>(
@@ -354,6 +451,15 @@ load_floats<DoubleLanesAvx512>(const float* p) noexcept {
 QUADRATURE_TARGET_AVX512 inline __m256 to_floats(
     DoubleLanesAvx512 a) noexcept {
   return _mm512_maskz_cvtpd_ps(0xFF, a.v);
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline __m256 splat_floats<DoubleLanesAvx512>(float v) noexcept {
+  return _mm256_set1_ps(v);
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline __m256 load_float_lanes<DoubleLanesAvx512>(
+    const float* p) noexcept {
+  return _mm256_loadu_ps(p);
 }
 template <>
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
