@@ -39,6 +39,7 @@
 #include "zelkrchtest1/compute/delayed_recharge.hpp"
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
 #include "zelkrchtest1/run/run.hpp"
+#include "zelkrchtest1/support/simd_choice.hpp"
 
 namespace {
 
@@ -284,6 +285,8 @@ int main(int argc, char** argv) {
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
 
   std::printf("threads:                           %d\n", threads);
+  std::printf("vector path:                       %s\n",
+              quadrature::simd_path_name(zelkrchtest1::simd_path_of_run()));
   if (count_exp_paths) {
     std::printf("kernel exp, accurate paths:        %llu of %llu evaluations\n",
                 static_cast<unsigned long long>(meter.exp_accurate_paths()),

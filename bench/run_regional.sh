@@ -12,8 +12,13 @@
 #    thread), then the program itself on every CPU under /usr/bin/time;
 #    checks that all three leave byte-identical output files and console
 #    lines.
+#    Then the program once more on every vector path this processor has
+#    (ZELK_SIMD_PATH) and on three threads, each compared with the
+#    one-thread run.
 # 4. Runs the micro-benchmarks: text layer (G15.8, F10.8, a free-format
-#    return-flow record), diagnostics records, qag on the kernel.
+#    return-flow record), diagnostics records, qag on the kernel, the kernel
+#    in lockstep spans on each vector path against the yardstick's formula,
+#    and eight integrals at once (qag_batch) against eight qag calls.
 # 5. Prints the figures and the targets, each as a ratio of two figures of
 #    the same run (so that a busy machine slows both), with PASS or NOT MET.
 #
@@ -31,7 +36,7 @@ REPORT=$DATA/bench-report.txt
 
 echo "== build"
 [ -n "${BENCH_BUILD:-}" ] || cmake --preset release >/dev/null
-cmake --build "$BUILD" --target zelkrchtest1 regional_run textio_bench qag_bench diagnostics_bench >/dev/null
+cmake --build "$BUILD" --target zelkrchtest1 regional_run textio_bench qag_bench diagnostics_bench exp_batch_bench >/dev/null
 
 echo "== dataset"
 stamp=$(cksum < examples/generate_dataset.py)
@@ -59,11 +64,13 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 : > "$REPORT"
 
 echo "== one thread (CPU $first_cpu), with the bare-loop floor"
+load_one=$(cut -d' ' -f1 /proc/loadavg)
 taskset -c "$first_cpu" "$BUILD/bench/regional_run" "$DATA" --threads 1 --floor \
   --console "$SAVED/console.txt" | tee "$DATA/bench-one.txt"
 for f in $outputs; do mv "$DATA/TEV_test/$f" "$SAVED/$f"; done
 
 echo "== every CPU, with the bare-loop floor"
+load_all=$(cut -d' ' -f1 /proc/loadavg)
 "$BUILD/bench/regional_run" "$DATA" --floor --console "$DATA/bench-console.txt" | tee "$DATA/bench-all.txt"
 same_outputs "$DATA/TEV_test"
 cmp -s "$SAVED/console.txt" "$DATA/bench-console.txt" || { echo "DIFFERENT: console"; exit 1; }
@@ -85,12 +92,32 @@ else
   program_wall="(no /usr/bin/time)"
   program_rss="?"
 fi
+echo "== the program on every vector path, and on three threads"
+# The paths this processor has (the program would run another name on its
+# widest path, which would prove nothing).
+paths="scalar sse2"
+grep -qw avx2 /proc/cpuinfo && paths="$paths avx2"
+grep -qw avx512f /proc/cpuinfo && grep -qw fma /proc/cpuinfo && paths="$paths avx512"
+checked=""
+for p in $paths; do
+  (cd "$DATA" && ZELK_SIMD_PATH=$p ../../"$BUILD"/app/zelkrchtest1 > bench-console.txt 2>&1) || { echo "path $p: the run failed"; exit 1; }
+  same_outputs "$DATA/TEV_test"
+  cmp -s "$SAVED/console.txt" "$DATA/bench-console.txt" || { echo "DIFFERENT: console ($p)"; exit 1; }
+  echo "path $p: outputs and console identical to the one-thread run"
+  checked="$checked $p"
+done
+"$BUILD/bench/regional_run" "$DATA" --threads 3 --console "$DATA/bench-console.txt" > /dev/null
+same_outputs "$DATA/TEV_test"
+cmp -s "$SAVED/console.txt" "$DATA/bench-console.txt" || { echo "DIFFERENT: console (3 threads)"; exit 1; }
+echo "three threads: outputs and console identical to the one-thread run"
 [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$SAVED"
 
 echo "== micro-benchmarks"
 "$BUILD/bench/textio_bench" --benchmark_filter='G15_8|F10_8|ReturnFlow' 2>/dev/null
 "$BUILD/bench/diagnostics_bench" 2>/dev/null
-"$BUILD/bench/qag_bench" --benchmark_filter='Template' 2>/dev/null
+"$BUILD/bench/qag_bench" --benchmark_filter='Template|Eight' 2>/dev/null
+"$BUILD/bench/exp_batch_bench" --benchmark_filter='KernelLockstep|KernelCLibrary' 2>/dev/null
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 value() {  # $1: report file, $2: figure name
   sed -n "s|^$2:[[:space:]]*\([-0-9.]*\).*|\1|p" "$1"
@@ -111,7 +138,10 @@ program_memory_ratio=$(awk -v kb="$program_rss" -v mb="$arrays" 'BEGIN { if (kb 
 memory_ratio=$(larger "$(larger "$(value "$one" 'peak memory / arrays')" "$(value "$all" 'peak memory / arrays')")" "$program_memory_ratio")
 {
   echo "machine:  $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-  echo "date:     $(date -u '+%Y-%m-%d %H:%M UTC'), load average before the runs: $load_before"
+  echo "date:     $(date -u '+%Y-%m-%d %H:%M UTC'), load average before the runs: $load_before, after: $load_after"
+  echo "          (1-minute load before the one-thread run $load_one, before the every-CPU run $load_all;"
+  echo "          figures taken above a load of about 0.5 on this 2-CPU machine are slowed by other jobs)"
+  echo "vector path of the timed runs: $(sed -n 's/^vector path:[[:space:]]*//p' "$one")"
   echo "commit:   $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet HEAD 2>/dev/null || echo ' (with local changes)')"
   echo "wall, one thread:                 $(value "$one" 'wall time') s"
   echo "wall, every CPU:                  $(value "$all" 'wall time') s  (program itself: $program_wall, $program_rss kB)"
@@ -127,10 +157,10 @@ memory_ratio=$(larger "$(larger "$(value "$one" 'peak memory / arrays')" "$(valu
   echo "  in the one-thread run:          $(value "$one" 'bare-loop floor') s, $(value "$one" 'floor per kernel evaluation') ns per evaluation"
   echo "  in the every-CPU run:           $(value "$all" 'bare-loop floor') s, $(value "$all" 'floor per kernel evaluation') ns per evaluation"
   echo "targets (ratios within one run):"
-  echo "  pass on one thread / yardstick (<= 0.5):   $pass_ratio  (pass $(value "$one" 'phase delayed-recharge pass') s, $(value "$one" 'pass per kernel evaluation') ns per evaluation)  $(verdict "$pass_ratio" 0.5)"
-  echo "  whole run on every CPU / yardstick (<= 0.4): $run_ratio  (run $(value "$all" 'wall time') s on $(value "$all" 'threads') CPUs)  $(verdict "$run_ratio" 0.4)"
+  echo "  pass on one thread / yardstick (<= 0.5):   $pass_ratio  (pass $(value "$one" 'phase delayed-recharge pass') s, $(value "$one" 'pass per kernel evaluation') ns per evaluation; load $load_one)  $(verdict "$pass_ratio" 0.5)"
+  echo "  whole run on every CPU / yardstick (<= 0.4): $run_ratio  (run $(value "$all" 'wall time') s on $(value "$all" 'threads') CPUs; load $load_all)  $(verdict "$run_ratio" 0.4)"
   echo "  peak memory / twelve arrays (<= 1.3):      $memory_ratio  (arrays $arrays MB; one thread $(value "$one" 'peak memory / arrays'), every CPU $(value "$all" 'peak memory / arrays'), program itself $program_memory_ratio)  $(verdict "$memory_ratio" 1.3)"
-  echo "  outputs byte-identical to one thread:      PASS (checked above; a difference ends the script)"
+  echo "  outputs byte-identical on every path and thread count: PASS (1, $(value "$all" 'threads') and 3 threads; paths$checked; a difference ends the script)"
 } > "$REPORT"
 echo "== summary (also in $REPORT)"
 cat "$REPORT"
