@@ -85,8 +85,8 @@ TEST_P(SimdPathsRun, OutputsAreTheSameOnEveryPathAndThreadCount) {
   for (const quadrature::SimdPath path : quadrature::all_simd_paths) {
     if (!quadrature::simd_path_available(path)) continue;
     for (const int threads : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << quadrature::simd_path_name(path) << ", " << threads
-                                      << " threads");
+      SCOPED_TRACE(testing::Message()
+                   << quadrature::simd_path_name(path) << ", " << threads << " threads");
       const Outputs o = run(folder, quadrature::simd_path_name(path), threads);
       EXPECT_EQ(o.status, 0);
       EXPECT_TRUE(o.console == reference.console) << o.console;

@@ -59,11 +59,10 @@ std::vector<Case> cases() {
   const Scalar zero = [](float) { return 0.0f; };
   // A mix of ranges: most need one rule application, some bisection;
   // reversed and empty ones included.
-  const std::vector<Interval> mixed = {{0, 1},       {1, 2},     {2, 0},     {-0.5f, 2},
-                                       {0.25f, 0.35f}, {3, 3},   {-4, -1},   {0, 10},
-                                       {1.0e-3f, 2}, {2, -0.5f}, {0.29f, 0.31f}, {5, 6},
-                                       {-1, 1},      {0, 0.1f},  {7, 3},     {0.3f, 0.3001f},
-                                       {-2, 2}};
+  const std::vector<Interval> mixed = {
+      {0, 1},   {1, 2},    {2, 0},       {-0.5f, 2},      {0.25f, 0.35f}, {3, 3},
+      {-4, -1}, {0, 10},   {1.0e-3f, 2}, {2, -0.5f},      {0.29f, 0.31f}, {5, 6},
+      {-1, 1},  {0, 0.1f}, {7, 3},       {0.3f, 0.3001f}, {-2, 2}};
   return {
       {"smooth", smooth, mixed, 0.0f, 1.0e-3f},
       {"smooth_tight", smooth, mixed, 0.0f, 1.0e-7f},
@@ -185,9 +184,7 @@ TEST_P(QagBatchPath, IntegrandToldTheProblemOfEachAbscissa) {
     a.push_back(-0.5f * static_cast<float>(k % 3));
     b.push_back(1.0f + static_cast<float>(k % 4));
   }
-  const auto value = [&](float x, int k) {
-    return std::exp(-rate[k] * x) * std::cos(freq[k] * x);
-  };
+  const auto value = [&](float x, int k) { return std::exp(-rate[k] * x) * std::cos(freq[k] * x); };
   int span_calls = 0;
   const auto span_form = [&](std::span<const float> x, std::span<const int> problem,
                              std::span<float> y) {

@@ -68,18 +68,20 @@ TEST(ReadmeExampleTest, BatchOfFractionsIsQagOfEachAndTheNormalFractions) {
   quadrature::QagOutcome out[5];
   fractions_between(mu, sigma, lo, hi, out);
   const double r = 1.0 / std::sqrt(2.0);
-  const double expected[] = {std::erf(r), std::erf(2 * r), std::erf(3 * r),
-                             0.5 * std::erf(5 * r), std::erf(r)};
+  const double expected[] = {std::erf(r), std::erf(2 * r), std::erf(3 * r), 0.5 * std::erf(5 * r),
+                             std::erf(r)};
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(out[k].ier, 0);
     EXPECT_NEAR(out[k].result, expected[k], 1.0e-3 * expected[k]);
     float result = 0.0f, abserr = 0.0f;
     int neval = 0, ier = 0;
-    quadrature::qag([&](float x) {
-      const float z = (x - mu[k]) / sigma[k];
-      return std::exp(-0.5f * z * z) / (sigma[k] * 2.5066283f);
-    }, lo[k], hi[k], 0.0f, 1.0e-3f, 6, result, abserr, neval, ier);
+    quadrature::qag(
+        [&](float x) {
+          const float z = (x - mu[k]) / sigma[k];
+          return std::exp(-0.5f * z * z) / (sigma[k] * 2.5066283f);
+        },
+        lo[k], hi[k], 0.0f, 1.0e-3f, 6, result, abserr, neval, ier);
     EXPECT_EQ(out[k].result, result);
     EXPECT_EQ(out[k].abserr, abserr);
     EXPECT_EQ(out[k].neval, neval);

@@ -96,7 +96,8 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
       chunk.b[problems++] = b;
       chunk.a[problems] = 0.0f;
       chunk.b[problems++] = b;
-      for (const double offset : {91.25, 182.5, 273.75}) chunk.times[times++] = single(wide(a) + offset);
+      for (const double offset : {91.25, 182.5, 273.75})
+        chunk.times[times++] = single(wide(a) + offset);
       chunk.times[times++] = b;
     }
     // Year 0's cumulative integral is its own: one problem fewer.
@@ -111,7 +112,8 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     const std::size_t solved = first == 0 ? problems - 1 : problems;
     quadrature::qag_batch(fun, a_list.first(solved), b_list.first(solved), delayed_epsabs,
                           delayed_epsrel, delayed_key, chunk.out, cell.path);
-    fun(std::span<const float>(chunk.times.data(), times), std::span<float>(chunk.samples.data(), times));
+    fun(std::span<const float>(chunk.times.data(), times),
+        std::span<float>(chunk.samples.data(), times));
 
     std::size_t sample = 0;
     if (first == 0) start_sample = chunk.samples[sample++];

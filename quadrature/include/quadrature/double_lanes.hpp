@@ -225,10 +225,10 @@ struct FloatLanesOf<DoubleLanesSse2> {
   using type = __m128;
 };
 
-#define QUADRATURE_SSE2_BINARY(op, intrinsic)                                               \
-  [[gnu::always_inline]] inline DoubleLanesSse2 operator op(DoubleLanesSse2 a,              \
-                                                            DoubleLanesSse2 b) noexcept {   \
-    return {intrinsic(a.lo, b.lo), intrinsic(a.hi, b.hi)};                                  \
+#define QUADRATURE_SSE2_BINARY(op, intrinsic)                                             \
+  [[gnu::always_inline]] inline DoubleLanesSse2 operator op(DoubleLanesSse2 a,            \
+                                                            DoubleLanesSse2 b) noexcept { \
+    return {intrinsic(a.lo, b.lo), intrinsic(a.hi, b.hi)};                                \
   }
 QUADRATURE_SSE2_BINARY(+, _mm_add_pd)
 QUADRATURE_SSE2_BINARY(-, _mm_sub_pd)
@@ -245,7 +245,8 @@ template <>
   return {_mm_set1_pd(v), _mm_set1_pd(v)};
 }
 template <>
-[[gnu::always_inline]] inline DoubleLanesSse2 load_floats<DoubleLanesSse2>(const float* p) noexcept {
+[[gnu::always_inline]] inline DoubleLanesSse2 load_floats<DoubleLanesSse2>(
+    const float* p) noexcept {
   const __m128 f = _mm_loadu_ps(p);
   return {_mm_cvtps_pd(f), _mm_cvtps_pd(_mm_movehl_ps(f, f))};
 }
@@ -316,8 +317,8 @@ struct FloatLanesOf<DoubleLanesAvx2> {
 };
 
 #define QUADRATURE_AVX2_BINARY(op, intrinsic)                                             \
-  QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator op(       \
-      DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {                                    \
+  QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator op(DoubleLanesAvx2 a,            \
+                                                            DoubleLanesAvx2 b) noexcept { \
     return {intrinsic(a.v, b.v)};                                                         \
   }
 QUADRATURE_AVX2_BINARY(+, _mm256_add_pd)
@@ -326,21 +327,20 @@ QUADRATURE_AVX2_BINARY(*, _mm256_mul_pd)
 QUADRATURE_AVX2_BINARY(/, _mm256_div_pd)
 #undef QUADRATURE_AVX2_BINARY
 
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and(DoubleLanesAvx2 m, DoubleLanesAvx2 n) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and(DoubleLanesAvx2 m,
+                                                       DoubleLanesAvx2 n) noexcept {
   return {_mm256_and_pd(m.v, n.v)};
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and_not(DoubleLanesAvx2 m,
-                                                          DoubleLanesAvx2 n) noexcept {
+                                                           DoubleLanesAvx2 n) noexcept {
   return {_mm256_andnot_pd(n.v, m.v)};
 }
 
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator-(
-    DoubleLanesAvx2 a) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator-(DoubleLanesAvx2 a) noexcept {
   return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
 }
 template <>
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 splat<DoubleLanesAvx2>(
-    double v) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 splat<DoubleLanesAvx2>(double v) noexcept {
   return {_mm256_set1_pd(v)};
 }
 template <>
@@ -360,32 +360,28 @@ QUADRATURE_TARGET_AVX2 inline __m128 load_float_lanes<DoubleLanesAvx2>(const flo
   return _mm_loadu_ps(p);
 }
 template <>
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 from_floats<DoubleLanesAvx2>(
-    __m128 f) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 from_floats<DoubleLanesAvx2>(__m128 f) noexcept {
   return {_mm256_cvtps_pd(f)};
 }
-QUADRATURE_TARGET_AVX2 inline void store_floats(float* p,
-                                                                       DoubleLanesAvx2 a) noexcept {
+QUADRATURE_TARGET_AVX2 inline void store_floats(float* p, DoubleLanesAvx2 a) noexcept {
   _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
 }
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 rounded(
-    DoubleLanesAvx2 a) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 rounded(DoubleLanesAvx2 a) noexcept {
   return {_mm256_cvtps_pd(_mm256_cvtpd_ps(a.v))};
 }
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_abs(
-    DoubleLanesAvx2 a) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_abs(DoubleLanesAvx2 a) noexcept {
   return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)};
 }
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_greater(
-    DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_greater(DoubleLanesAvx2 a,
+                                                           DoubleLanesAvx2 b) noexcept {
   return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
 }
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_less(
-    DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_less(DoubleLanesAvx2 a,
+                                                        DoubleLanesAvx2 b) noexcept {
   return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
 }
-QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_select(
-    DoubleLanesAvx2 m, DoubleLanesAvx2 a, DoubleLanesAvx2 b) noexcept {
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_select(DoubleLanesAvx2 m, DoubleLanesAvx2 a,
+                                                          DoubleLanesAvx2 b) noexcept {
   return {_mm256_blendv_pd(b.v, a.v, m.v)};
 }
 QUADRATURE_TARGET_AVX2 inline bool any_lane(DoubleLanesAvx2 m) noexcept {
@@ -414,10 +410,10 @@ struct LaneMaskOf<DoubleLanesAvx512> {
   using type = LaneMaskAvx512;
 };
 
-#define QUADRATURE_AVX512_BINARY(op, intrinsic)                                            \
-  QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator op(    \
-      DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {                                 \
-    return {intrinsic(a.v, b.v)};                                                          \
+#define QUADRATURE_AVX512_BINARY(op, intrinsic)                                                 \
+  QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator op(DoubleLanesAvx512 a,            \
+                                                                DoubleLanesAvx512 b) noexcept { \
+    return {intrinsic(a.v, b.v)};                                                               \
   }
 QUADRATURE_AVX512_BINARY(+, _mm512_add_pd)
 QUADRATURE_AVX512_BINARY(-, _mm512_sub_pd)
@@ -425,31 +421,28 @@ QUADRATURE_AVX512_BINARY(*, _mm512_mul_pd)
 QUADRATURE_AVX512_BINARY(/, _mm512_div_pd)
 #undef QUADRATURE_AVX512_BINARY
 
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator-(
-    DoubleLanesAvx512 a) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator-(DoubleLanesAvx512 a) noexcept {
   return {_mm512_castsi512_pd(
       _mm512_xor_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MIN)))};
 }
 QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and(LaneMaskAvx512 m,
-                                                         LaneMaskAvx512 n) noexcept {
+                                                        LaneMaskAvx512 n) noexcept {
   return {static_cast<__mmask8>(m.bits & n.bits)};
 }
 QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and_not(LaneMaskAvx512 m,
-                                                             LaneMaskAvx512 n) noexcept {
+                                                            LaneMaskAvx512 n) noexcept {
   return {static_cast<__mmask8>(m.bits & ~n.bits)};
 }
 template <>
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
-splat<DoubleLanesAvx512>(double v) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 splat<DoubleLanesAvx512>(double v) noexcept {
   return {_mm512_set1_pd(v)};
 }
 template <>
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
-load_floats<DoubleLanesAvx512>(const float* p) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 load_floats<DoubleLanesAvx512>(
+    const float* p) noexcept {
   return {_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p))};
 }
-QUADRATURE_TARGET_AVX512 inline __m256 to_floats(
-    DoubleLanesAvx512 a) noexcept {
+QUADRATURE_TARGET_AVX512 inline __m256 to_floats(DoubleLanesAvx512 a) noexcept {
   return _mm512_maskz_cvtpd_ps(0xFF, a.v);
 }
 template <>
@@ -462,41 +455,34 @@ QUADRATURE_TARGET_AVX512 inline __m256 load_float_lanes<DoubleLanesAvx512>(
   return _mm256_loadu_ps(p);
 }
 template <>
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512
-from_floats<DoubleLanesAvx512>(__m256 f) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 from_floats<DoubleLanesAvx512>(
+    __m256 f) noexcept {
   return {_mm512_maskz_cvtps_pd(0xFF, f)};
 }
-QUADRATURE_TARGET_AVX512 inline void store_floats(
-    float* p, DoubleLanesAvx512 a) noexcept {
+QUADRATURE_TARGET_AVX512 inline void store_floats(float* p, DoubleLanesAvx512 a) noexcept {
   _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xFF, a.v));
 }
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 rounded(
-    DoubleLanesAvx512 a) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 rounded(DoubleLanesAvx512 a) noexcept {
   return {_mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, a.v))};
 }
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_abs(
-    DoubleLanesAvx512 a) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_abs(DoubleLanesAvx512 a) noexcept {
   return {_mm512_castsi512_pd(
       _mm512_and_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MAX)))};
 }
-QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_greater(
-    DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_greater(DoubleLanesAvx512 a,
+                                                            DoubleLanesAvx512 b) noexcept {
   return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_GT_OQ)};
 }
-QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_less(
-    DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_less(DoubleLanesAvx512 a,
+                                                         DoubleLanesAvx512 b) noexcept {
   return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)};
 }
-QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_select(
-    LaneMaskAvx512 m, DoubleLanesAvx512 a, DoubleLanesAvx512 b) noexcept {
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_select(LaneMaskAvx512 m, DoubleLanesAvx512 a,
+                                                              DoubleLanesAvx512 b) noexcept {
   return {_mm512_mask_blend_pd(m.bits, b.v, a.v)};
 }
-QUADRATURE_TARGET_AVX512 inline bool any_lane(LaneMaskAvx512 m) noexcept {
-  return m.bits != 0;
-}
-QUADRATURE_TARGET_AVX512 inline bool all_lanes(LaneMaskAvx512 m) noexcept {
-  return m.bits == 0xFF;
-}
+QUADRATURE_TARGET_AVX512 inline bool any_lane(LaneMaskAvx512 m) noexcept { return m.bits != 0; }
+QUADRATURE_TARGET_AVX512 inline bool all_lanes(LaneMaskAvx512 m) noexcept { return m.bits == 0xFF; }
 
 #endif  // QUADRATURE_SIMD_X86
 

@@ -75,7 +75,8 @@ concept ProblemSpanIntegrand =
 /// An integrand told the problem of its abscissa, one call per abscissa.
 template <class F>
 concept ProblemScalarIntegrand =
-    std::invocable<F&, float, int> && std::convertible_to<std::invoke_result_t<F&, float, int>, float>;
+    std::invocable<F&, float, int> && std::convertible_to < std::invoke_result_t<F&, float, int>,
+float > ;
 
 /// What qag_batch accepts: an integrand shared by all problems, or one told
 /// the problem of each abscissa.
@@ -169,8 +170,8 @@ inline void lockstep_sums(const KronrodTable<KronrodNodes, GaussWeights>& table,
       const int p = pair_of[i];
       const D yl = load_floats<D>(y + (1 + 2 * p) * g + o);
       const D yr = load_floats<D>(y + (2 + 2 * p) * g + o);
-      resasc = rounded(resasc +
-                       splat<D>(table.wk[i]) * (lane_abs(yl - reskh) + lane_abs(yr - reskh)));
+      resasc =
+          rounded(resasc + splat<D>(table.wk[i]) * (lane_abs(yl - reskh) + lane_abs(yr - reskh)));
     }
     const D h = load_floats<D>(hlgth + o);
     const D dh = lane_abs(h);
@@ -299,25 +300,27 @@ void qag_batch(F&& f, std::span<const float> a, std::span<const float> b, float 
     std::fill_n(out.begin(), a.size(), QagOutcome{0.0f, 0.0f, 0, 6});
     return;
   }
-  auto& integrand = f;
+  const auto with_rule = [&](const auto& table, int rule) {
+    detail::qag_batch_with_rule(table, rule, f, a, b, epsabs, epsrel, out, path);
+  };
   switch (std::clamp(key, 1, 6)) {
     case 1:
-      detail::qag_batch_with_rule(detail::qk15_table, 1, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk15_table, 1);
       break;
     case 2:
-      detail::qag_batch_with_rule(detail::qk21_table, 2, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk21_table, 2);
       break;
     case 3:
-      detail::qag_batch_with_rule(detail::qk31_table, 3, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk31_table, 3);
       break;
     case 4:
-      detail::qag_batch_with_rule(detail::qk41_table, 4, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk41_table, 4);
       break;
     case 5:
-      detail::qag_batch_with_rule(detail::qk51_table, 5, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk51_table, 5);
       break;
     default:
-      detail::qag_batch_with_rule(detail::qk61_table, 6, integrand, a, b, epsabs, epsrel, out, path);
+      with_rule(detail::qk61_table, 6);
       break;
   }
 }

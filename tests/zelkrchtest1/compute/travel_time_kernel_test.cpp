@@ -226,8 +226,7 @@ TEST(KernelBatch, HalfOverAFloatInFloatIsTheRoundedDoubleQuotient) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath,
-                         testing::ValuesIn(quadrature::all_simd_paths),
+INSTANTIATE_TEST_SUITE_P(Paths, KernelBatchPath, testing::ValuesIn(quadrature::all_simd_paths),
                          simd_path_fixture::path_name);
 
 }  // namespace
