@@ -1,10 +1,3 @@
-// The formula is a template compiled for the baseline that handles the float
-// lanes of the AVX-512 path (__m256) by value; GCC notes that returning such
-// a register from a function without AVX differs between compilers. No such
-// function is ever called: every path's span function is flattened, so the
-// formula and its operations are inlined into code of the path's target.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "zelkrchtest1/compute/travel_time_kernel.hpp"
 
 #include <cstddef>
@@ -47,11 +40,13 @@ struct Avx2Ops {
 };
 
 struct Avx512Ops {
-  QUADRATURE_TARGET_AVX512 static __m256 half_over_root(__m256 spread) noexcept {
-    return _mm256_div_ps(_mm256_set1_ps(0.5f), _mm256_sqrt_ps(spread));
+  using F = quadrature::FloatLanes8;
+  QUADRATURE_TARGET_AVX512 static F half_over_root(F spread) noexcept {
+    return quadrature::float_lanes8(
+        _mm256_div_ps(_mm256_set1_ps(0.5f), _mm256_sqrt_ps(quadrature::reg(spread))));
   }
-  QUADRATURE_TARGET_AVX512 static __m256 exp(__m256 x) noexcept {
-    return quadrature::exp8_avx512(x);
+  QUADRATURE_TARGET_AVX512 static F exp(F x) noexcept {
+    return quadrature::float_lanes8(quadrature::exp8_avx512(quadrature::reg(x)));
   }
 };
 

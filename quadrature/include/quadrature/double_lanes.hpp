@@ -19,8 +19,8 @@
 //     store_floats(p, a)                every lane rounded to float into p[0 ..]
 //     lane_width<D>                     the number of lanes
 //     FloatLanes<D>                     the same lanes as floats (float for
-//                                       double, __m128 for four, __m256 for
-//                                       eight lanes)
+//                                       double, __m128 for four, FloatLanes8
+//                                       for eight lanes)
 //     to_floats(a), from_floats<D>(f)   rounds every lane to float / widens
 //     splat_floats<D>(v)                every float lane v
 //     load_float_lanes<D>(p), store_float_lanes(p, f)   D's width floats
@@ -68,6 +68,21 @@
 
 #if QUADRATURE_SIMD_X86
 #include <immintrin.h>
+#endif
+
+// With optimisation the lanes of the AVX2 and AVX-512 types are registers,
+// and the path functions (flatten) inline every operation into code of their
+// target. Without it (a debug build) GCC inlines nothing, so the operations
+// are called from the formula, compiled for the baseline, and a 32- or 64-byte
+// register would pass between two calling conventions (in memory on one
+// side, in a register on the other): there the lanes are arrays of doubles
+// (floats), which every target passes the same way.
+#ifndef QUADRATURE_LANES_IN_REGISTERS
+#if defined(__OPTIMIZE__)
+#define QUADRATURE_LANES_IN_REGISTERS 1
+#else
+#define QUADRATURE_LANES_IN_REGISTERS 0
+#endif
 #endif
 
 namespace quadrature {
@@ -185,31 +200,55 @@ template <>
 }
 
 // ---------------------------------------------------------------------------
-// Eight float lanes (AVX)
+// Eight float lanes (AVX), the float lanes of the AVX-512 path
 
-QUADRATURE_TARGET_AVX2 inline __m256 lane_greater(__m256 a, __m256 b) noexcept {
-  return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+struct FloatLanes8 {
+#if QUADRATURE_LANES_IN_REGISTERS
+  __m256 v;
+#else
+  float m[8];
+#endif
+};
+QUADRATURE_TARGET_AVX2 inline __m256 reg(const FloatLanes8& a) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return a.v;
+#else
+  return _mm256_loadu_ps(a.m);
+#endif
 }
-QUADRATURE_TARGET_AVX2 inline __m256 lane_less(__m256 a, __m256 b) noexcept {
-  return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 float_lanes8(__m256 v) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return {v};
+#else
+  FloatLanes8 a;
+  _mm256_storeu_ps(a.m, v);
+  return a;
+#endif
 }
-QUADRATURE_TARGET_AVX2 inline __m256 lane_and(__m256 m, __m256 n) noexcept {
-  return _mm256_and_ps(m, n);
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 lane_greater(FloatLanes8 a, FloatLanes8 b) noexcept {
+  return float_lanes8(_mm256_cmp_ps(reg(a), reg(b), _CMP_GT_OQ));
 }
-QUADRATURE_TARGET_AVX2 inline __m256 lane_and_not(__m256 m, __m256 n) noexcept {
-  return _mm256_andnot_ps(n, m);
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 lane_less(FloatLanes8 a, FloatLanes8 b) noexcept {
+  return float_lanes8(_mm256_cmp_ps(reg(a), reg(b), _CMP_LT_OQ));
 }
-QUADRATURE_TARGET_AVX2 inline __m256 lane_select(__m256 m, __m256 a, __m256 b) noexcept {
-  return _mm256_blendv_ps(b, a, m);
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 lane_and(FloatLanes8 m, FloatLanes8 n) noexcept {
+  return float_lanes8(_mm256_and_ps(reg(m), reg(n)));
 }
-QUADRATURE_TARGET_AVX2 inline void store_float_lanes(float* p, __m256 f) noexcept {
-  _mm256_storeu_ps(p, f);
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 lane_and_not(FloatLanes8 m, FloatLanes8 n) noexcept {
+  return float_lanes8(_mm256_andnot_ps(reg(n), reg(m)));
 }
-QUADRATURE_TARGET_AVX2 inline bool any_lane(__m256 m) noexcept {
-  return _mm256_movemask_ps(m) != 0;
+QUADRATURE_TARGET_AVX2 inline FloatLanes8 lane_select(FloatLanes8 m, FloatLanes8 a,
+                                                      FloatLanes8 b) noexcept {
+  return float_lanes8(_mm256_blendv_ps(reg(b), reg(a), reg(m)));
 }
-QUADRATURE_TARGET_AVX2 inline bool all_lanes(__m256 m) noexcept {
-  return _mm256_movemask_ps(m) == 0xFF;
+QUADRATURE_TARGET_AVX2 inline void store_float_lanes(float* p, FloatLanes8 f) noexcept {
+  _mm256_storeu_ps(p, reg(f));
+}
+QUADRATURE_TARGET_AVX2 inline bool any_lane(FloatLanes8 m) noexcept {
+  return _mm256_movemask_ps(reg(m)) != 0;
+}
+QUADRATURE_TARGET_AVX2 inline bool all_lanes(FloatLanes8 m) noexcept {
+  return _mm256_movemask_ps(reg(m)) == 0xFF;
 }
 
 // ---------------------------------------------------------------------------
@@ -309,8 +348,28 @@ template <>
 
 struct DoubleLanesAvx2 {
   static constexpr std::size_t width = 4;
+#if QUADRATURE_LANES_IN_REGISTERS
   __m256d v;
+#else
+  double m[4];
+#endif
 };
+QUADRATURE_TARGET_AVX2 inline __m256d reg(const DoubleLanesAvx2& a) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return a.v;
+#else
+  return _mm256_loadu_pd(a.m);
+#endif
+}
+QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lanes_avx2(__m256d v) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return {v};
+#else
+  DoubleLanesAvx2 a;
+  _mm256_storeu_pd(a.m, v);
+  return a;
+#endif
+}
 template <>
 struct FloatLanesOf<DoubleLanesAvx2> {
   using type = __m128;
@@ -319,7 +378,7 @@ struct FloatLanesOf<DoubleLanesAvx2> {
 #define QUADRATURE_AVX2_BINARY(op, intrinsic)                                             \
   QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator op(DoubleLanesAvx2 a,            \
                                                             DoubleLanesAvx2 b) noexcept { \
-    return {intrinsic(a.v, b.v)};                                                         \
+    return lanes_avx2(intrinsic(reg(a), reg(b)));                                         \
   }
 QUADRATURE_AVX2_BINARY(+, _mm256_add_pd)
 QUADRATURE_AVX2_BINARY(-, _mm256_sub_pd)
@@ -329,27 +388,27 @@ QUADRATURE_AVX2_BINARY(/, _mm256_div_pd)
 
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and(DoubleLanesAvx2 m,
                                                        DoubleLanesAvx2 n) noexcept {
-  return {_mm256_and_pd(m.v, n.v)};
+  return lanes_avx2(_mm256_and_pd(reg(m), reg(n)));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_and_not(DoubleLanesAvx2 m,
                                                            DoubleLanesAvx2 n) noexcept {
-  return {_mm256_andnot_pd(n.v, m.v)};
+  return lanes_avx2(_mm256_andnot_pd(reg(n), reg(m)));
 }
 
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 operator-(DoubleLanesAvx2 a) noexcept {
-  return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
+  return lanes_avx2(_mm256_xor_pd(reg(a), _mm256_set1_pd(-0.0)));
 }
 template <>
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 splat<DoubleLanesAvx2>(double v) noexcept {
-  return {_mm256_set1_pd(v)};
+  return lanes_avx2(_mm256_set1_pd(v));
 }
 template <>
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 load_floats<DoubleLanesAvx2>(
     const float* p) noexcept {
-  return {_mm256_cvtps_pd(_mm_loadu_ps(p))};
+  return lanes_avx2(_mm256_cvtps_pd(_mm_loadu_ps(p)));
 }
 QUADRATURE_TARGET_AVX2 inline __m128 to_floats(DoubleLanesAvx2 a) noexcept {
-  return _mm256_cvtpd_ps(a.v);
+  return _mm256_cvtpd_ps(reg(a));
 }
 template <>
 QUADRATURE_TARGET_AVX2 inline __m128 splat_floats<DoubleLanesAvx2>(float v) noexcept {
@@ -361,34 +420,34 @@ QUADRATURE_TARGET_AVX2 inline __m128 load_float_lanes<DoubleLanesAvx2>(const flo
 }
 template <>
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 from_floats<DoubleLanesAvx2>(__m128 f) noexcept {
-  return {_mm256_cvtps_pd(f)};
+  return lanes_avx2(_mm256_cvtps_pd(f));
 }
 QUADRATURE_TARGET_AVX2 inline void store_floats(float* p, DoubleLanesAvx2 a) noexcept {
-  _mm_storeu_ps(p, _mm256_cvtpd_ps(a.v));
+  _mm_storeu_ps(p, _mm256_cvtpd_ps(reg(a)));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 rounded(DoubleLanesAvx2 a) noexcept {
-  return {_mm256_cvtps_pd(_mm256_cvtpd_ps(a.v))};
+  return lanes_avx2(_mm256_cvtps_pd(_mm256_cvtpd_ps(reg(a))));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_abs(DoubleLanesAvx2 a) noexcept {
-  return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)};
+  return lanes_avx2(_mm256_andnot_pd(_mm256_set1_pd(-0.0), reg(a)));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_greater(DoubleLanesAvx2 a,
                                                            DoubleLanesAvx2 b) noexcept {
-  return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
+  return lanes_avx2(_mm256_cmp_pd(reg(a), reg(b), _CMP_GT_OQ));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_less(DoubleLanesAvx2 a,
                                                         DoubleLanesAvx2 b) noexcept {
-  return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
+  return lanes_avx2(_mm256_cmp_pd(reg(a), reg(b), _CMP_LT_OQ));
 }
 QUADRATURE_TARGET_AVX2 inline DoubleLanesAvx2 lane_select(DoubleLanesAvx2 m, DoubleLanesAvx2 a,
                                                           DoubleLanesAvx2 b) noexcept {
-  return {_mm256_blendv_pd(b.v, a.v, m.v)};
+  return lanes_avx2(_mm256_blendv_pd(reg(b), reg(a), reg(m)));
 }
 QUADRATURE_TARGET_AVX2 inline bool any_lane(DoubleLanesAvx2 m) noexcept {
-  return _mm256_movemask_pd(m.v) != 0;
+  return _mm256_movemask_pd(reg(m)) != 0;
 }
 QUADRATURE_TARGET_AVX2 inline bool all_lanes(DoubleLanesAvx2 m) noexcept {
-  return _mm256_movemask_pd(m.v) == 0xF;
+  return _mm256_movemask_pd(reg(m)) == 0xF;
 }
 
 // ---------------------------------------------------------------------------
@@ -396,14 +455,34 @@ QUADRATURE_TARGET_AVX2 inline bool all_lanes(DoubleLanesAvx2 m) noexcept {
 
 struct DoubleLanesAvx512 {
   static constexpr std::size_t width = 8;
+#if QUADRATURE_LANES_IN_REGISTERS
   __m512d v;
+#else
+  double m[8];
+#endif
 };
+QUADRATURE_TARGET_AVX512 inline __m512d reg(const DoubleLanesAvx512& a) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return a.v;
+#else
+  return _mm512_loadu_pd(a.m);
+#endif
+}
+QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lanes_avx512(__m512d v) noexcept {
+#if QUADRATURE_LANES_IN_REGISTERS
+  return {v};
+#else
+  DoubleLanesAvx512 a;
+  _mm512_storeu_pd(a.m, v);
+  return a;
+#endif
+}
 struct LaneMaskAvx512 {
   __mmask8 bits;
 };
 template <>
 struct FloatLanesOf<DoubleLanesAvx512> {
-  using type = __m256;
+  using type = FloatLanes8;
 };
 template <>
 struct LaneMaskOf<DoubleLanesAvx512> {
@@ -413,7 +492,7 @@ struct LaneMaskOf<DoubleLanesAvx512> {
 #define QUADRATURE_AVX512_BINARY(op, intrinsic)                                                 \
   QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator op(DoubleLanesAvx512 a,            \
                                                                 DoubleLanesAvx512 b) noexcept { \
-    return {intrinsic(a.v, b.v)};                                                               \
+    return lanes_avx512(intrinsic(reg(a), reg(b)));                                             \
   }
 QUADRATURE_AVX512_BINARY(+, _mm512_add_pd)
 QUADRATURE_AVX512_BINARY(-, _mm512_sub_pd)
@@ -422,8 +501,8 @@ QUADRATURE_AVX512_BINARY(/, _mm512_div_pd)
 #undef QUADRATURE_AVX512_BINARY
 
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 operator-(DoubleLanesAvx512 a) noexcept {
-  return {_mm512_castsi512_pd(
-      _mm512_xor_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MIN)))};
+  return lanes_avx512(_mm512_castsi512_pd(
+      _mm512_xor_si512(_mm512_castpd_si512(reg(a)), _mm512_set1_epi64(INT64_MIN))));
 }
 QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and(LaneMaskAvx512 m,
                                                         LaneMaskAvx512 n) noexcept {
@@ -435,51 +514,51 @@ QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_and_not(LaneMaskAvx512 m,
 }
 template <>
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 splat<DoubleLanesAvx512>(double v) noexcept {
-  return {_mm512_set1_pd(v)};
+  return lanes_avx512(_mm512_set1_pd(v));
 }
 template <>
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 load_floats<DoubleLanesAvx512>(
     const float* p) noexcept {
-  return {_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p))};
+  return lanes_avx512(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)));
 }
-QUADRATURE_TARGET_AVX512 inline __m256 to_floats(DoubleLanesAvx512 a) noexcept {
-  return _mm512_maskz_cvtpd_ps(0xFF, a.v);
-}
-template <>
-QUADRATURE_TARGET_AVX512 inline __m256 splat_floats<DoubleLanesAvx512>(float v) noexcept {
-  return _mm256_set1_ps(v);
+QUADRATURE_TARGET_AVX512 inline FloatLanes8 to_floats(DoubleLanesAvx512 a) noexcept {
+  return float_lanes8(_mm512_maskz_cvtpd_ps(0xFF, reg(a)));
 }
 template <>
-QUADRATURE_TARGET_AVX512 inline __m256 load_float_lanes<DoubleLanesAvx512>(
+QUADRATURE_TARGET_AVX512 inline FloatLanes8 splat_floats<DoubleLanesAvx512>(float v) noexcept {
+  return float_lanes8(_mm256_set1_ps(v));
+}
+template <>
+QUADRATURE_TARGET_AVX512 inline FloatLanes8 load_float_lanes<DoubleLanesAvx512>(
     const float* p) noexcept {
-  return _mm256_loadu_ps(p);
+  return float_lanes8(_mm256_loadu_ps(p));
 }
 template <>
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 from_floats<DoubleLanesAvx512>(
-    __m256 f) noexcept {
-  return {_mm512_maskz_cvtps_pd(0xFF, f)};
+    FloatLanes8 f) noexcept {
+  return lanes_avx512(_mm512_maskz_cvtps_pd(0xFF, reg(f)));
 }
 QUADRATURE_TARGET_AVX512 inline void store_floats(float* p, DoubleLanesAvx512 a) noexcept {
-  _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xFF, a.v));
+  _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xFF, reg(a)));
 }
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 rounded(DoubleLanesAvx512 a) noexcept {
-  return {_mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, a.v))};
+  return lanes_avx512(_mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, reg(a))));
 }
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_abs(DoubleLanesAvx512 a) noexcept {
-  return {_mm512_castsi512_pd(
-      _mm512_and_si512(_mm512_castpd_si512(a.v), _mm512_set1_epi64(INT64_MAX)))};
+  return lanes_avx512(_mm512_castsi512_pd(
+      _mm512_and_si512(_mm512_castpd_si512(reg(a)), _mm512_set1_epi64(INT64_MAX))));
 }
 QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_greater(DoubleLanesAvx512 a,
                                                             DoubleLanesAvx512 b) noexcept {
-  return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_GT_OQ)};
+  return {_mm512_cmp_pd_mask(reg(a), reg(b), _CMP_GT_OQ)};
 }
 QUADRATURE_TARGET_AVX512 inline LaneMaskAvx512 lane_less(DoubleLanesAvx512 a,
                                                          DoubleLanesAvx512 b) noexcept {
-  return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)};
+  return {_mm512_cmp_pd_mask(reg(a), reg(b), _CMP_LT_OQ)};
 }
 QUADRATURE_TARGET_AVX512 inline DoubleLanesAvx512 lane_select(LaneMaskAvx512 m, DoubleLanesAvx512 a,
                                                               DoubleLanesAvx512 b) noexcept {
-  return {_mm512_mask_blend_pd(m.bits, b.v, a.v)};
+  return lanes_avx512(_mm512_mask_blend_pd(m.bits, reg(b), reg(a)));
 }
 QUADRATURE_TARGET_AVX512 inline bool any_lane(LaneMaskAvx512 m) noexcept { return m.bits != 0; }
 QUADRATURE_TARGET_AVX512 inline bool all_lanes(LaneMaskAvx512 m) noexcept { return m.bits == 0xFF; }
