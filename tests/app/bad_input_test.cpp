@@ -35,10 +35,8 @@ using zelk_test::TinyModel;
 
 // ---- output files -----------------------------------------------------------
 
-const std::filesystem::path tev = "TEV_test";
-// The outputs in the order the run writes them.
-const std::filesystem::path output_paths[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
-                                              tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
+using zelk_test::output_paths;
+using zelk_test::tev;
 enum Output : unsigned { qag = 1, rch = 2, ach = 4, years = 8 };
 constexpr unsigned no_output = 0;
 constexpr unsigned all_outputs = qag | rch | ach | years;

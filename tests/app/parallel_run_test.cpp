@@ -28,9 +28,8 @@ namespace {
 using zelk_test::HeadFileImage;
 using zelk_test::TempFolder;
 
-const std::filesystem::path tev = "TEV_test";
-const std::filesystem::path output_files[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
-                                              tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
+using zelk_test::tev;
+const auto& output_files = zelk_test::output_paths;
 const std::filesystem::path diagnostics_file = output_files[0];
 
 /// A 20 x 30 grid, stress periods 0 ... 2, one zone, with every kind of cell:
