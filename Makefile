@@ -21,9 +21,10 @@ run: build
 
 test: test-release test-sanitize
 
-# The Debian packages the build and the tests need (installed when missing).
+# The Debian packages of the build, the tests and the benchmarks (installed
+# when missing; the list: tools/install_deps.sh).
 deps:
-	tools/install_build_deps.sh
+	tools/install_deps.sh build test bench
 
 test-release: deps
 	cmake --preset release
@@ -50,14 +51,10 @@ fuzz:
 
 # Windows: cross-compiled with MinGW-w64 (build/windows/app/zelkrchtest1.exe,
 # build/windows/tools/rchmap.exe and every test executable); the tests run
-# under Wine in a prefix of the build's own, quietly. The packages are
-# installed with apt-get when missing.
-export WINEDEBUG  := -all
-export WINEPREFIX := $(CURDIR)/build/windows/wineprefix
-export WINEDLLOVERRIDES := mscoree,mshtml=
-
+# under Wine in a prefix of the build's own, quietly (tools/wine_env.sh). The
+# packages are installed with apt-get when missing.
 windows:
-	tools/install_windows_deps.sh
+	tools/install_deps.sh build windows
 	cmake --preset windows
 	cmake --build --preset windows
 
