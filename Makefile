@@ -1,10 +1,10 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
+.PHONY: run test build test-release test-sanitize test-exhaustive demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
 
 PYTHON ?= python3
 DEMO   := examples/demo
 
-build:
+build: deps
 	cmake --preset release
 	cmake --build --preset release --target zelkrchtest1 rchmap
 
@@ -19,6 +19,8 @@ run: build
 	@echo "Outputs of the demo run, in $(DEMO)/TEV_test/:"
 	@ls -l $(DEMO)/TEV_test/
 
+# Every test in the release build, then in the ASan+UBSan debug build; the
+# sweeps over every float bit pattern visit every 4099th one here.
 test: test-release test-sanitize
 
 # The Debian packages of the build, the tests and the benchmarks (installed
@@ -28,13 +30,20 @@ deps:
 
 test-release: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target all_tests
 	ctest --preset release
 
 test-sanitize: deps
 	cmake --preset sanitize
-	cmake --build --preset sanitize
+	cmake --build --preset sanitize --target all_tests
 	ctest --preset sanitize
+
+# The sweeps (the tests labelled exhaustive) over every float bit pattern, in
+# the release build: minutes of every CPU.
+test-exhaustive: deps
+	cmake --preset release
+	cmake --build --preset release --target all_tests
+	ctest --preset exhaustive
 
 # Regional-scale benchmark: generates examples/regional once (about 380 MB),
 # runs the program on one CPU and on every CPU, checks that the outputs are
