@@ -49,7 +49,7 @@ test-exhaustive: deps
 # runs the program on one CPU and on every CPU, checks that the outputs are
 # identical, and reports wall time, peak memory, phase times, rates and the
 # micro-benchmarks (see bench/RESULTS.md).
-bench:
+bench: deps
 	PYTHON=$(PYTHON) bench/run_regional.sh
 
 # Fuzz every reader and a whole run, FUZZ_SECONDS each (clang, libFuzzer).
