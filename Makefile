@@ -19,9 +19,11 @@ run: build
 	@echo "Outputs of the demo run, in $(DEMO)/TEV_test/:"
 	@ls -l $(DEMO)/TEV_test/
 
-# Every test in the release build, then in the ASan+UBSan debug build; the
-# sweeps over every float bit pattern visit every 4099th one here.
-test: test-release test-sanitize
+# Every test, in the release build; the sweeps over every float bit pattern
+# visit every 4099th one here. The same tests under ASan and UBSan
+# (test-sanitize) and the sweeps over every float (test-exhaustive) run in CI
+# (.ci/run): with the sanitizer build, make test would take twice as long.
+test: test-release
 
 # The Debian packages of the build, the tests and the benchmarks (installed
 # when missing; the list: tools/install_deps.sh).
