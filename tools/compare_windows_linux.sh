@@ -11,17 +11,20 @@
 # subfolder with backslashes (run on Windows and compared with the Linux run
 # of the same names with slashes; in the console output the names it echoes
 # are compared with the slash), the demo without its head file, and the
-# 20 x 30 model with a file named TEV_test in place of the output folder. Prints one line per model and "N passed, N failed".
+# 20 x 30 model with a file named TEV_test in place of the output folder.
+# Prints one line per model and "N passed, N failed". Wine runs as
+# tools/wine_env.sh sets it up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 work=${3:-build/compare}
 PYTHON=${PYTHON:-python3}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+source tools/wine_env.sh
+if [[ -z $WINE ]]; then
+  echo "compare_windows_linux.sh: Wine is missing (tools/install_deps.sh windows installs it)" >&2
+  exit 127
+fi
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -113,7 +116,7 @@ for model in demo grid20x30 bad_elevation subfolder_slash no_head_file output_fo
   run linux "$model" "$linux"
 done
 for model in demo grid20x30 bad_elevation subfolder_backslash no_head_file output_folder_is_a_file; do
-  run windows "$model" "$wine" "$windows"
+  run windows "$model" "${NORANDOM[@]}" "$WINE" "$windows"
 done
 compare demo demo
 compare grid20x30 grid20x30

@@ -7,13 +7,12 @@ the maps. The Windows archive's demo runs under Wine (skipped when Wine or the a
 absent) and must give the Linux archive's output files byte for byte. Writing the archives
 again must give the same bytes.
 
-Wine: the program named by $WINE, else wine64 or wine on the PATH, else /usr/lib/wine/wine64;
-its prefix is $WINEPREFIX, else build/wine-prefix (set up at the first start, in seconds).
+Wine runs through tools/wine_run.sh, set up as for the cross build's tests (tools/wine_env.sh:
+$WINE, else Wine's own program; the prefix $WINEPREFIX, else build/windows/wineprefix).
 """
 
 import hashlib
 import os
-import shutil
 import subprocess
 import sys
 import tarfile
@@ -46,12 +45,13 @@ def expected_entries(kind):
     return sorted(top + n for n in names)
 
 
-def find_wine():
-    for candidate in [os.environ.get("WINE"), shutil.which("wine64"), shutil.which("wine"),
-                      "/usr/lib/wine/wine64"]:
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    return None
+WINE_RUN = os.path.join(ROOT, "tools", "wine_run.sh")
+
+
+def wine_found():
+    """Whether tools/wine_run.sh finds Wine on this machine."""
+    return subprocess.run([WINE_RUN, "--version"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
 
 
 def grid_of(demo):
@@ -158,15 +158,12 @@ class ArchiveTest(unittest.TestCase):
     def test_windows_archive_runs_its_demo_under_wine(self):
         if not os.path.isfile(archive_path("windows")):
             self.skipTest("no Windows archive (make windows, then make dist)")
-        wine = find_wine()
-        if wine is None:
+        if not wine_found():
             self.skipTest("Wine is not installed")
         top = self.unpack("windows")
         demo = os.path.join(top, "demo")
-        env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        env.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wine-prefix"))
         # As a user types it in the demo folder: ..\zelkrchtest1.exe
-        run = DemoRun([wine, "..\\zelkrchtest1.exe"], demo, env)
+        run = DemoRun([WINE_RUN, "..\\zelkrchtest1.exe"], demo)
         self.check_outputs(run, demo, own_stderr=False)
         linux_run, _ = self.run_linux_demo()
         for name in OUTPUTS:

@@ -24,7 +24,7 @@ float fraction_between(float mu, float sigma, float lo, float hi, int& ier) {
 
 namespace {
 
-TEST(ReadmeExampleTest, FractionWithinOneSigmaOfTheMean) {
+TEST(ReadmeExample, FractionWithinOneSigmaOfTheMean) {
   int ier = -1;
   const float fraction = fraction_between(10.0f, 2.0f, 8.0f, 12.0f, ier);
   EXPECT_EQ(ier, 0);

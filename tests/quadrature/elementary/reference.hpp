@@ -20,14 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "quadrature/sweep_stride.hpp"
+
 namespace elementary_reference {
 
-/// Inputs are visited with this stride (1 in the release build; the
-/// sanitizer build sweeps a prime stride so that its runs stay short).
-#ifndef ZELK_EXHAUSTIVE_STRIDE
-#define ZELK_EXHAUSTIVE_STRIDE 1
-#endif
-inline constexpr std::uint64_t stride = ZELK_EXHAUSTIVE_STRIDE;
+/// Inputs are visited with this stride (quadrature/sweep_stride.hpp: 1 in
+/// `make test-exhaustive`, else a prime).
+using sweep_stride::stride;
 
 /// MPFR's exponent range of binary32 (a thread-local setting of MPFR).
 inline void use_float_range() {
@@ -106,11 +105,14 @@ struct Findings {
   std::vector<std::string> examples;
 };
 
-/// Calls check(x) for every float bit pattern (every stride-th one) on all
-/// CPUs; check returns an empty string when x passes, else a description.
+/// Calls check(x) for every float bit pattern (every stride-th one and the
+/// edges of every binade) on all CPUs; check returns an empty string when x
+/// passes, else a description.
 template <class Check>
 Findings sweep_all_floats(Check check) {
+  sweep_stride::announce();
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::vector<std::uint32_t> edges = sweep_stride::binade_edges();
   constexpr std::uint64_t total = std::uint64_t{1} << 32;
   Findings findings;
   std::mutex guard;
@@ -119,19 +121,20 @@ Findings sweep_all_floats(Check check) {
     pool.emplace_back([&, w] {
       use_float_range();
       Findings local;
+      const auto visit = [&](std::uint32_t bits) {
+        std::string fault = check(std::bit_cast<float>(bits));
+        if (!fault.empty()) {
+          ++local.mismatches;
+          if (local.examples.size() < 10) local.examples.push_back(std::move(fault));
+        }
+      };
       // Interleaved blocks balance the cheap and the costly ranges.
       constexpr std::uint64_t block = std::uint64_t{1} << 20;
       for (std::uint64_t start = w * block; start < total; start += threads * block) {
         const std::uint64_t first = (start + stride - 1) / stride * stride;
-        for (std::uint64_t b = first; b < start + block; b += stride) {
-          const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
-          std::string fault = check(x);
-          if (!fault.empty()) {
-            ++local.mismatches;
-            if (local.examples.size() < 10) local.examples.push_back(std::move(fault));
-          }
-        }
+        for (std::uint64_t b = first; b < start + block; b += stride) visit(static_cast<std::uint32_t>(b));
       }
+      for (std::size_t i = w; i < edges.size(); i += threads) visit(edges[i]);
       mpfr_free_cache();  // this thread's cached constants
       const std::lock_guard<std::mutex> lock(guard);
       findings.mismatches += local.mismatches;
