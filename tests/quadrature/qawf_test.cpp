@@ -76,7 +76,7 @@ double damped(double a, double omega, int integr) {
   return integr == 1 ? v.real() : v.imag();
 }
 
-float decay(float x) { return std::exp(-x); }
+float decay(float x) { return quadrature::exp(-x); }
 
 TEST(Qawf, InvalidInputComputesNothing) {
   int calls = 0;

@@ -1,9 +1,10 @@
-// The library's own exp and pow of floats, correctly rounded.
+// The library's own exp, pow, log, sin and cos of floats, correctly rounded.
 //
-// quadrature::exp(x) and quadrature::pow(x, y) return the float nearest to
-// the exact value of e^x and x^y (ties to even) over the whole float domain,
-// subnormal results, overflow to +inf and underflow to 0 included, with the
-// special cases of C's expf and powf. The result depends on nothing but IEEE
+// quadrature::exp(x), pow(x, y), log(x), sin(x) and cos(x) return the float
+// nearest to the exact value of e^x, x^y, ln x, sin x and cos x (ties to
+// even) over the whole float domain, subnormal arguments and results,
+// overflow to +inf and underflow to 0 included, with the special cases of C's
+// expf, powf, logf, sinf and cosf. The result depends on nothing but IEEE
 // double and integer arithmetic: no long double, no call into the C library,
 // no fused multiply-add (the library is built with -ffp-contract=off).
 //
@@ -14,10 +15,17 @@
 // the grid of 2^-149) lies within the bound. Otherwise an accurate path
 // evaluates the function again in double-double arithmetic (about 100 bits)
 // and decides the rounding from that; for pow, a result that is exactly a
-// midpoint is found by an exact integer test. The fast path's bounds are
-// derived at the functions below; they are small enough that the accurate
-// path is rare: exp takes it for 53 of the 2^32 floats, pow for a few in a
+// midpoint is found by an exact integer test (the other functions have no
+// such arguments: their values at floats other than the exact cases, log 1,
+// sin 0, cos 0, are transcendental). The fast paths' bounds are derived at
+// the functions (detail/exp_log_pow.hpp, detail/sin_cos.hpp); they are small
+// enough that the accurate path is rare: over all 2^32 floats exp takes it
+// for 53, log for 350, sin for 418 and cos for 460; pow for a few in a
 // million random arguments.
+//
+// Headers: detail/double_double.hpp (double-double arithmetic and the
+// rounding decisions), detail/exp_log_pow.hpp, detail/sin_cos.hpp, and the
+// generated constants in detail/elementary_tables.hpp.
 //
 // The overloads with a counter add 1 to it on every call that takes the
 // accurate path (for measurements; the library itself keeps no state).
