@@ -15,7 +15,8 @@ the search's (so both computations agree on why the case is hard), and a value
 within 2^-300 of its midpoint is refused, so every printed rounding is
 decided. To the searched cases the script adds exact, tiny, subnormal and
 huge arguments and the edges of rounding to x (sin) and to 1 (cos). Prints the
-C++ rows of the tables.
+C++ rows of the tables: the argument, the correctly rounded value and the
+distance of the exact value to the nearest rounding midpoint in ulps.
 """
 import struct
 import sys
@@ -36,8 +37,10 @@ def float_to_bits(x):
 
 
 def mpf_fraction(v):
-    m, e = mpmath.mpf(v).man_exp
-    return Fraction(int(m)) * (Fraction(2) ** int(e))
+    """An mpf exactly as a Fraction."""
+    sign, man, exp, _ = mpmath.mpf(v)._mpf_
+    q = Fraction(int(man)) * (Fraction(2) ** int(exp))
+    return -q if sign else q
 
 
 def round_f32(v):
@@ -157,8 +160,8 @@ def main():
             if x in seen:
                 continue
             seen.add(x)
-            want, _ = value(name, x)
-            print(f"    {{{c(x)}, {c(want)}}},  // {why}")
+            want, distance = value(name, x)
+            print(f"    {{{c(x)}, {c(want)}, {float(distance):.3e}f}},  // {why}")
 
 
 if __name__ == "__main__":

@@ -10,9 +10,10 @@
 // (Payne and Hanek), which keeps only what matters modulo 4.
 //
 // The closeness of a float to a multiple of pi/2 bounds the reduction's
-// relative error: the exhaustive search of tests/quadrature/elementary_hard_case_search.cpp
-// finds min |r| = MIN_R_ALL over all floats above pi/4 and MIN_R_MEDIUM below
-// 2^20.
+// relative error: the exhaustive search of
+// tests/quadrature/elementary_hard_case_search.cpp finds min |r| = 1.61e-9
+// > 2^-30 over all floats above pi/4 (at 0x1.f37c8ap+95) and 4.19e-9 > 2^-28
+// below 2^20 (at 0x1.f9cbe2p+7 = 252.9).
 #pragma once
 
 #include <bit>
@@ -42,8 +43,9 @@ struct TrigReduction {
 /// are exact (32-bit parts); ax - n pio2_hi is exact (for n >= 1, ax lies
 /// within [n/2, 3n/2] pio2_hi: Sterbenz), the next difference is exact as a
 /// two_sum; n pio2_lo errs by < 2^-96 and pio2_lo itself by n 2^-117 < 2^-97.
-/// So r = b.hi + (b.lo - n pio2_lo) errs by < 2^-95 absolute before its
-/// final rounding, which adds 2^-53 relative.
+/// So r = b.hi + (b.lo - n pio2_lo) errs by < 2^-95 absolute, < 2^-67
+/// relative (|r| > 2^-28 below 2^20), before its final rounding, which adds
+/// 2^-53 relative.
 inline TrigReduction reduce_medium(double ax) noexcept {
   const double nd = nearest_integer(ax * two_over_pi);
   const double a = ax - nd * pio2_hi;
@@ -60,9 +62,10 @@ inline TrigReduction reduce_medium(double ax) noexcept {
 /// Q = the 160 bits of 2/pi of weights 2^(1-E) down to 2^(-158-E), read as an
 /// integer, ax 2/pi = m Q 2^-158 (mod 4). The product m Q mod 2^160 is exact
 /// in 32-bit limbs; its top two bits and the rounding bit give n mod 4, the
-/// rest the fraction f = ax 2/pi - n in [-1/2, 1/2), to within 2^-134. f is
-/// converted to double-double with a relative error < 2^-104 (|f| > 2^-64,
-/// see the file comment), and r = f pi/2 (dd_mul) with a few 2^-106 more.
+/// rest the fraction f = ax 2/pi - n in [-1/2, 1/2), to within 2^-134, i.e.
+/// 2^-103 relative (|f| = |r| 2/pi > 2^-31, see the file comment). f is
+/// converted to double-double with a relative error < 2^-104, and r = f pi/2
+/// (dd_mul) with a few 2^-106 more: relative error < 2^-102.
 inline TrigReduction reduce_large(float ax) noexcept {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(ax);
   const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
@@ -108,7 +111,7 @@ inline TrigReduction reduce_large(float ax) noexcept {
     }
   }
   int scale = -64;
-  if (hi == 0) {  // |f| < 2^-64: never for a float argument, kept for safety
+  if (hi == 0) {  // |f| < 2^-64: never for a float argument (|f| > 2^-31)
     hi = mid;
     mid = low;
     low = 0;
@@ -183,8 +186,8 @@ inline DoubleDouble cos_accurate(DoubleDouble r) noexcept {
 }
 
 /// Bound of the relative error of the fast path of sin and cos. With r
-/// rounded to double (2^-53 relative) and Cody-Waite's 2^-95 absolute over
-/// |r| >= MIN_R_MEDIUM, or Payne-Hanek's 2^-102 relative, an error eps of r
+/// rounded to double (2^-53 relative) and Cody-Waite's 2^-67 relative, or
+/// Payne-Hanek's 2^-102 relative, an error eps of r
 /// moves sin r by < 1.11 eps and cos r by < 0.79 eps relative; with the
 /// polynomials' 2^-51.5 the sum is < 2^-51, and 2^-48 leaves a margin of 8.
 inline constexpr double trig_fast_error = 0x1p-48;
