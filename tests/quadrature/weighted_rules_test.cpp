@@ -52,8 +52,12 @@ TEST(Qwgto, IsCosineOrSineOfTheRoundedProduct) {
   const float x = 0.7f;
   const float omega = 3.3f;
   const float product = x * omega;
-  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), std::cos(product));
-  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), std::sin(product));
+  // The double cosine and sine (error < 2^-52) rounded to float are the
+  // correctly rounded values here: the exact ones lie 0.096 and 0.32 ulp of
+  // float from a rounding midpoint.
+  const double wide_product = product;
+  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), static_cast<float>(std::cos(wide_product)));
+  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), static_cast<float>(std::sin(wide_product)));
   EXPECT_NEAR(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), std::cos(0.7 * 3.3), 1e-6);
   EXPECT_NEAR(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), std::sin(0.7 * 3.3), 1e-6);
 }
@@ -165,7 +169,7 @@ TEST(Qk15w, IntegratesPolynomialsOfDegree22ExactlyWithTheRoundoffFloor) {
   // degree-13 product both agree to rounding, so abserr is the roundoff
   // floor 50 epmach resabs.
   const auto f = [](float x) { return quadrature::pow(x, 6.0f); };
-  const auto w = [](float x, float, float, float, float, int) { return std::pow(x, 7.0f); };
+  const auto w = [](float x, float, float, float, float, int) { return quadrature::pow(x, 7.0f); };
   const Qk15wOutput o = run_qk15w(f, w, 0, 0, 0, 0, 0, 0.0f, 2.0f);
   const double exact = std::pow(2.0, 14) / 14.0;
   EXPECT_NEAR(o.result, exact, 2e-6 * exact);
