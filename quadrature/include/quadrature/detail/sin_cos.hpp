@@ -134,35 +134,35 @@ inline TrigReduction reduce_large(float ax) noexcept {
   return {quadrant, r};
 }
 
-/// sin r in double for |r| <= pi/4: the Taylor polynomial of degree 15,
-/// truncation < (pi/4)^16/17! < 2^-53.7 |sin r|; the correction r^3 (...)
-/// (< 0.103 |r|) with a few roundings and the final sum: relative error
-/// < 2^-51.8 for an exact r.
-inline double sin_poly(double r) noexcept {
-  constexpr double s1 = sin_taylor[1].hi, s2 = sin_taylor[2].hi, s3 = sin_taylor[3].hi,
-                   s4 = sin_taylor[4].hi, s5 = sin_taylor[5].hi, s6 = sin_taylor[6].hi,
-                   s7 = sin_taylor[7].hi;
-  const double r2 = r * r;
-  const double r4 = r2 * r2;
-  const double r8 = r4 * r4;
-  const double p = ((s1 + s2 * r2) + r4 * (s3 + s4 * r2)) + r8 * ((s5 + s6 * r2) + r4 * s7);
-  return r + (r * r2) * p;
-}
+/// The fast polynomials' coefficients after the leading term, row 0 for sin
+/// ((-1)^k/(2k+1)!, k = 1..7, and a 0), row 1 for cos ((-1)^k/(2k)!,
+/// k = 1..8): one evaluation serves both, with no branch on which.
+inline constexpr double trig_fast_coefficients[2][8] = {
+    {sin_taylor[1].hi, sin_taylor[2].hi, sin_taylor[3].hi, sin_taylor[4].hi, sin_taylor[5].hi,
+     sin_taylor[6].hi, sin_taylor[7].hi, 0.0},
+    {cos_taylor[1].hi, cos_taylor[2].hi, cos_taylor[3].hi, cos_taylor[4].hi, cos_taylor[5].hi,
+     cos_taylor[6].hi, cos_taylor[7].hi, cos_taylor[8].hi},
+};
 
-/// cos r in double for |r| <= pi/4: the Taylor polynomial of degree 16,
-/// truncation < (pi/4)^18/18!/cos(pi/4) < 2^-58; the correction r^2 (...)
-/// (< 0.31) with a few roundings and the final sum, over cos r >= 0.707:
-/// relative error < 2^-51.5.
-inline double cos_poly(double r) noexcept {
-  constexpr double c1 = cos_taylor[1].hi, c2 = cos_taylor[2].hi, c3 = cos_taylor[3].hi,
-                   c4 = cos_taylor[4].hi, c5 = cos_taylor[5].hi, c6 = cos_taylor[6].hi,
-                   c7 = cos_taylor[7].hi, c8 = cos_taylor[8].hi;
+/// sin r (use_cos = 0) or cos r (use_cos = 1) in double for |r| <= pi/4:
+/// b + (b r^2) p(r^2) with b = r or 1.
+///
+/// sin: the Taylor polynomial of degree 15, truncation < (pi/4)^16/17!
+/// < 2^-53.7 |sin r|; the correction r^3 (...) (< 0.103 |r|) with a few
+/// roundings and the final sum: relative error < 2^-51.8 for an exact r.
+/// cos: the Taylor polynomial of degree 16, truncation < (pi/4)^18/18!/
+/// cos(pi/4) < 2^-58; the correction r^2 (...) (< 0.31) with a few roundings
+/// and the final sum, over cos r >= 0.707: relative error < 2^-51.5.
+inline double sin_or_cos_poly(double r, int use_cos) noexcept {
+  const double* k = trig_fast_coefficients[use_cos];
+  const double bases[2] = {r, 1.0};
+  const double b = bases[use_cos];
   const double r2 = r * r;
   const double r4 = r2 * r2;
   const double r8 = r4 * r4;
-  const double p =
-      ((c1 + c2 * r2) + r4 * (c3 + c4 * r2)) + r8 * ((c5 + c6 * r2) + r4 * (c7 + c8 * r2));
-  return 1.0 + r2 * p;
+  const double p = ((k[0] + k[1] * r2) + r4 * (k[2] + k[3] * r2)) +
+                   r8 * ((k[4] + k[5] * r2) + r4 * (k[6] + k[7] * r2));
+  return b + (b * r2) * p;
 }
 
 /// sin r in double-double for |r| <= pi/4 (plus rounding): the Taylor
@@ -220,9 +220,12 @@ inline float sin_cos_impl(float x, bool cosine, std::uint64_t* accurate_paths) n
     red = abits < cody_waite_limit_bits ? reduce_medium(ax) : reduce_large(ax);
   }
   TrigBranch branch = trig_branch(red.quadrant, cosine, negative);
-  const double v = branch.use_cos ? cos_poly(red.r.hi) : sin_poly(red.r.hi);
+  // Selections by index, not by branches: the quadrant of an argument is
+  // hard to predict.
+  constexpr double signs[2] = {1.0, -1.0};
+  const double v = sin_or_cos_poly(red.r.hi, branch.use_cos ? 1 : 0) * signs[branch.flip ? 1 : 0];
   float out;
-  if (round_if_clear(branch.flip ? -v : v, trig_fast_error, out)) return out;
+  if (round_if_clear(v, trig_fast_error, out)) return out;
   if (accurate_paths != nullptr) ++*accurate_paths;
 
   // The accurate reduction may settle a quadrant differently next to an odd
