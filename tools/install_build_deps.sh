@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing:
 # the compiler and build tools, GoogleTest, Google Benchmark, and MPFR (the
-# reference of the exhaustive tests of the library's exp and pow).
+# reference of the exhaustive tests of the library's exp, pow, log, sin and cos).
 # apt-get runs through sudo unless we are root; nothing runs when every
 # package is there.
 set -euo pipefail
