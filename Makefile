@@ -73,10 +73,11 @@ windows-test: windows
 	tools/wine_prefix.sh ctest --preset windows
 
 # The Linux and the Windows program on the same models: the output files, the
-# console output and the exit status must be the same bytes.
+# console output and the exit status must be the same bytes; and so must the
+# output of the library's table of problems (library_table).
 compare-windows: windows
 	cmake --preset release
-	cmake --build --preset release --target zelkrchtest1
+	cmake --build --preset release --target zelkrchtest1 library_table
 	PYTHON=$(PYTHON) tools/wine_prefix.sh tools/compare_windows_linux.sh build/release/app/zelkrchtest1 build/windows/app/zelkrchtest1.exe
 
 # Release archives in dist/: the Linux programs statically linked (preset

@@ -12,6 +12,11 @@
 # of the same names with slashes; in the console output the names it echoes
 # are compared with the slash), the demo without its head file, and the
 # 20 x 30 model with a file named TEV_test in place of the output folder.
+# Then the library's table of problems (tests/quadrature/cross_system/
+# library_table.cpp, every routine of the integration library): its Linux and
+# its Windows output must be the same bytes too. The two table programs are
+# taken from the builds of the two programs (BUILD/tests/library_table and
+# library_table.exe) unless LIBRARY_TABLE and LIBRARY_TABLE_EXE name them.
 # Prints one line per model and "N passed, N failed". Wine runs as
 # tools/wine_env.sh sets it up.
 set -uo pipefail
@@ -124,5 +129,27 @@ compare bad_elevation bad_elevation
 compare subfolder_slash subfolder_backslash
 compare no_head_file no_head_file
 compare output_folder_is_a_file output_folder_is_a_file
+# The library's table of problems, by the builds of the same two systems.
+linux_table=${LIBRARY_TABLE:-$(dirname "$linux")/../tests/library_table}
+windows_table=${LIBRARY_TABLE_EXE:-$(dirname "$windows")/../tests/library_table.exe}
+if [ -x "$linux_table" ] && [ -f "$windows_table" ]; then
+  mkdir -p "$work/linux" "$work/windows"
+  "$linux_table" "$work/linux/library_table.txt"
+  linux_status=$?
+  (cd "$work/windows" && "${NORANDOM[@]}" "$WINE" "$(realpath "$windows_table")" library_table.txt)
+  windows_status=$?
+  if [ "$linux_status" -eq 0 ] && [ "$windows_status" -eq 0 ] && [ -s "$work/linux/library_table.txt" ] &&
+     cmp -s "$work/linux/library_table.txt" "$work/windows/library_table.txt"; then
+    echo "same: library table ($(wc -l <"$work/linux/library_table.txt") problems)"
+    passed=$((passed + 1))
+  else
+    echo "DIFFERENT: library table (exit status $linux_status on Linux, $windows_status on Windows)"
+    diff "$work/linux/library_table.txt" "$work/windows/library_table.txt" | head -10
+    failed=$((failed + 1))
+  fi
+else
+  echo "MISSING: library table programs $linux_table and $windows_table"
+  failed=$((failed + 1))
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST(Qag, TooSmallIntervalEndsWithBadIntegrandBehaviour) {
 TEST(Qag, ReversedRangeNegatesTheResult) {
   auto f = [](float x) {
     const double d = x - 0.3;
-    return static_cast<float>(std::cos(5.0 * x) / (d * d + 1.0e-3));
+    return static_cast<float>(quadrature::cos(5.0f * x) / (d * d + 1.0e-3));
   };
   for (const int key : {1, 2, 6}) {
     SCOPED_TRACE(key);

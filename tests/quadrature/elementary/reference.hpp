@@ -1,9 +1,11 @@
-// Independent references for the correctly rounded exp and pow, and a
-// runner that spreads a sweep over all float bit patterns over the CPUs.
+// Independent references for the correctly rounded exp, pow, log, sin and
+// cos, and a runner that spreads a sweep over all float bit patterns over the
+// CPUs.
 //
-// The reference of a float result is the C library's double exp or pow
-// (error below one ulp of double, i.e. 2^-52 relative) when every value
-// within 2^-50 of it rounds to the same float; otherwise, and for every
+// The reference of a float result is the C library's double exp, pow, log,
+// sin or cos (error below one ulp of double, i.e. 2^-52 relative, for every
+// argument: glibc reduces the arguments of sin and cos exactly) when every
+// value within 2^-50 of it rounds to the same float; otherwise, and for every
 // random case, MPFR with a 24-bit precision and the float exponent range
 // rounds the exact value once (subnormals included).
 #pragma once
@@ -59,6 +61,18 @@ inline float mpfr_pow_float(float x, float y) {
   return r;
 }
 
+/// f(x) rounded once to float by MPFR, for f one of mpfr_log, mpfr_sin, mpfr_cos.
+inline float mpfr_float(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), float x) {
+  mpfr_t a;
+  mpfr_init2(a, 24);
+  mpfr_set_flt(a, x, MPFR_RNDN);
+  int t = f(a, a, MPFR_RNDN);
+  t = mpfr_subnormalize(a, t, MPFR_RNDN);
+  const float r = mpfr_get_flt(a, MPFR_RNDN);
+  mpfr_clear(a);
+  return r;
+}
+
 /// The float of `approx` if every value within 2^-50 of it rounds to it.
 inline bool round_if_clear(double approx, float& out) {
   // Beyond the double range the float result is infinite or zero as well.
@@ -86,6 +100,24 @@ inline float reference_pow(float x, float y) {
   float out;
   if (round_if_clear(std::pow(static_cast<double>(x), static_cast<double>(y)), out)) return out;
   return mpfr_pow_float(x, y);
+}
+
+inline float reference_log(float x) {
+  float out;
+  if (round_if_clear(std::log(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_log, x);
+}
+
+inline float reference_sin(float x) {
+  float out;
+  if (round_if_clear(std::sin(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_sin, x);
+}
+
+inline float reference_cos(float x) {
+  float out;
+  if (round_if_clear(std::cos(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_cos, x);
 }
 
 /// Same bits, or both not a number.
