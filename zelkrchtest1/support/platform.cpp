@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <bit>
+#include <cerrno>
 #include <cwchar>
 #else
 #include <sched.h>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #endif
 
 namespace zelkrchtest1::platform {
@@ -71,6 +73,24 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexce
   return _wfopen(path.c_str(), wide_mode);
 }
 
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
 void use_binary_standard_streams() noexcept {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -105,6 +125,10 @@ void ignore_file_size_signal() noexcept { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexcept {
   return std::fopen(path.c_str(), mode);
+}
+
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void use_binary_standard_streams() noexcept {}
