@@ -21,20 +21,20 @@ namespace zelkrchtest1 {
 /// "./TEV_test/1946P.rcha" (see fixed_file_name).
 std::string modflow6_recharge_file_name();
 
-/// The lines before the values: the options (the recharge comes as an
-/// array, and its flows go to the model's budget file, as IRCHCB asks of
-/// MODFLOW-2005), then the period block's array control record (the array
-/// follows in this file, factor 1).
+/// The lines before the values: the options, then the period block's array
+/// control record.
+// clang-format off
 inline constexpr std::string_view modflow6_recharge_head[] = {
     "BEGIN OPTIONS",
-    "  READASARRAYS",
-    "  SAVE_FLOWS",
+    "  READASARRAYS",  // the recharge as one array, not as a list of cells
+    "  SAVE_FLOWS",    // its flows to the budget file, as IRCHCB 32 asks of MODFLOW-2005
     "END OPTIONS",
     "",
     "BEGIN PERIOD 1",
     "  RECHARGE",
-    "    INTERNAL FACTOR 1.0",
+    "    INTERNAL FACTOR 1.0",  // the array follows in this file, one value a line
 };
+// clang-format on
 /// The line after the values.
 inline constexpr std::string_view modflow6_recharge_tail = "END PERIOD";
 

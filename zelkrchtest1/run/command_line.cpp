@@ -108,8 +108,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
       }
       line.options.threads = thread_count(value);
       if (line.options.threads == 0)
-        return refused("option '--threads' takes a number of threads, " + thread_range +
-                       ", not " + quoted(value));
+        return refused("option '--threads' takes a number of threads, " + thread_range + ", not " +
+                       quoted(value));
     } else {
       return refused("unknown option " + quoted(arg));
     }
