@@ -11,7 +11,8 @@
 # subfolder with backslashes (run on Windows and compared with the Linux run
 # of the same names with slashes; in the console output the names it echoes
 # are compared with the slash), the demo without its head file, and the
-# 20 x 30 model with a file named TEV_test in place of the output folder. Prints one line per model and "N passed, N failed".
+# 20 x 30 model with a file named TEV_test in place of the output folder, and the demo run with
+# the options --modflow6 --no-diagnostics --threads 2. Prints one line per model and "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 linux=$(realpath "$1")
@@ -66,6 +67,8 @@ rm "$work/models/no_head_file/trans/1946P.HDS"
 cp -r "$work/models/grid20x30" "$work/models/output_folder_is_a_file"
 rm -r "$work/models/output_folder_is_a_file/TEV_test"
 echo >"$work/models/output_folder_is_a_file/TEV_test"
+# The options: the MODFLOW 6 file too, no diagnostics table, two threads.
+cp -r "$work/models/demo" "$work/models/demo_options"
 
 run() {  # run SYSTEM MODEL PROGRAM...
   local system=$1 model=$2
@@ -87,7 +90,7 @@ compare() {  # compare LINUX_MODEL WINDOWS_MODEL
     cmp -s "$l.stdout" "$w.stdout" || bad+=("stdout")
   fi
   for f in stderr status; do cmp -s "$l.$f" "$w.$f" || bad+=("$f"); done
-  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt; do
+  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt 1946P.rcha; do
     if [ -e "$l/TEV_test/$f" ] || [ -e "$w/TEV_test/$f" ]; then
       cmp -s "$l/TEV_test/$f" "$w/TEV_test/$f" || bad+=("$f")
     fi
@@ -121,5 +124,8 @@ compare bad_elevation bad_elevation
 compare subfolder_slash subfolder_backslash
 compare no_head_file no_head_file
 compare output_folder_is_a_file output_folder_is_a_file
+run linux demo_options "$linux" --modflow6 --no-diagnostics --threads 2
+run windows demo_options "$wine" "$windows" --modflow6 --no-diagnostics --threads 2
+compare demo_options demo_options
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
