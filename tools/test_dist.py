@@ -87,6 +87,7 @@ def heading_anchors(markdown):
 
 def broken_links(top, readme="README.md"):
     """The links of a README in an unpacked archive that do not resolve inside it."""
+    top = os.path.abspath(top)
     with open(os.path.join(top, readme), encoding="utf-8") as f:
         text = f.read()
     broken = []

@@ -70,7 +70,8 @@ class CellStore : public CellSink {
       : result_(result), observer_(observer), report_(report), progress_(progress) {}
 
   /// Stores a cell whose records are formatted in `lines` (all of them, line
-  /// ends included), or, when `lines` is null, formats them here.
+  /// ends included), or, when `lines` is null, formats them here; without a
+  /// table, the records are neither formatted nor written.
   void store(const CellInput& cell, const CellSeries& series,
              const std::string_view* lines) override {
     if (report_ != nullptr) {
