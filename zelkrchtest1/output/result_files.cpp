@@ -1,5 +1,6 @@
 #include "zelkrchtest1/output/result_files.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "zelkrchtest1/output/output_file.hpp"
 #include "zelkrchtest1/output/recharge_package.hpp"
 #include "zelkrchtest1/output/summary_table.hpp"
+#include "zelkrchtest1/support/platform.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -21,18 +23,16 @@ std::vector<std::string> result_file_names() {
 
 namespace {
 
-void remove_file(const ModelFolder& folder, const std::string& name) {
+void remove_result(const ModelFolder& folder, const std::string& name) {
   const std::filesystem::path path = folder.path_of(name);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ignored);
   // Not there (nor its folder, or TEV_test is a file): nothing to remove.
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return;
-  if (std::filesystem::remove(path, error) || !error) return;
-  // The reason in the C library's words, as the other messages give it.
-  const std::string reason = error.category() == std::generic_category()
-                                 ? std::string(std::strerror(error.value()))
-                                 : error.message();
-  Stop stop("Cannot remove file '" + name + "' of an earlier run: " + reason, exit_input_error);
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return;
+  const int error = platform::remove_file(path);
+  if (error == 0 || error == ENOENT) return;
+  Stop stop("Cannot remove file '" + name + "' of an earlier run: " + std::strerror(error),
+            exit_input_error);
   stop.add_place("removing file '" + name + "'");
   throw stop;
 }
@@ -41,8 +41,8 @@ void remove_file(const ModelFolder& folder, const std::string& name) {
 
 void remove_earlier_results(const ModelFolder& folder) {
   for (const std::string& name : result_file_names()) {
-    remove_file(folder, name);
-    remove_file(folder, temporary_name(name));
+    remove_result(folder, name);
+    remove_result(folder, temporary_name(name));
   }
 }
 
