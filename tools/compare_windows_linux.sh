@@ -11,7 +11,8 @@
 # subfolder with backslashes (run on Windows and compared with the Linux run
 # of the same names with slashes; in the console output the names it echoes
 # are compared with the slash), the demo without its head file, and the
-# 20 x 30 model with a file named TEV_test in place of the output folder.
+# 20 x 30 model with a file named TEV_test in place of the output folder, and
+# the demo run with the options --modflow6 --no-diagnostics --threads 2.
 # Then the library's table of problems (tests/quadrature/cross_system/
 # library_table.cpp, every routine of the integration library): its Linux and
 # its Windows output must be the same bytes too. The two table programs are
@@ -74,6 +75,8 @@ rm "$work/models/no_head_file/trans/1946P.HDS"
 cp -r "$work/models/grid20x30" "$work/models/output_folder_is_a_file"
 rm -r "$work/models/output_folder_is_a_file/TEV_test"
 echo >"$work/models/output_folder_is_a_file/TEV_test"
+# The options: the MODFLOW 6 file too, no diagnostics table, two threads.
+cp -r "$work/models/demo" "$work/models/demo_options"
 
 run() {  # run SYSTEM MODEL PROGRAM...
   local system=$1 model=$2
@@ -95,7 +98,7 @@ compare() {  # compare LINUX_MODEL WINDOWS_MODEL
     cmp -s "$l.stdout" "$w.stdout" || bad+=("stdout")
   fi
   for f in stderr status; do cmp -s "$l.$f" "$w.$f" || bad+=("$f"); done
-  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt; do
+  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt 1946P.rcha; do
     if [ -e "$l/TEV_test/$f" ] || [ -e "$w/TEV_test/$f" ]; then
       cmp -s "$l/TEV_test/$f" "$w/TEV_test/$f" || bad+=("$f")
     fi
@@ -129,6 +132,9 @@ compare bad_elevation bad_elevation
 compare subfolder_slash subfolder_backslash
 compare no_head_file no_head_file
 compare output_folder_is_a_file output_folder_is_a_file
+run linux demo_options "$linux" --modflow6 --no-diagnostics --threads 2
+run windows demo_options "${NORANDOM[@]}" "$WINE" "$windows" --modflow6 --no-diagnostics --threads 2
+compare demo_options demo_options
 # The library's table of problems, by the builds of the same two systems.
 linux_table=${LIBRARY_TABLE:-$(dirname "$linux")/../tests/library_table}
 windows_table=${LIBRARY_TABLE_EXE:-$(dirname "$windows")/../tests/library_table.exe}

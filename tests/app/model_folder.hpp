@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,15 @@ inline std::vector<std::string> tiny_model_console() {
       "           1           1   1.00000000       1.00000000                 HEAD           3"
       "           2           1",
   };
+}
+
+/// An output hook (RunOptions::open_output) that writes an output file's
+/// temporary into a file beside it, named like it with ".kept" added, which
+/// the run does not know of and so leaves in place when it stops: what a
+/// run wrote before a stop stays readable. Only for runs that stop before
+/// they close the file (closing renames the temporary, which is not there).
+inline std::FILE* open_kept_copy(const std::filesystem::path& temporary) {
+  return std::fopen((temporary.string() + ".kept").c_str(), "wb");
 }
 
 /// Splits text into lines (LF line ends).

@@ -88,13 +88,16 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     ++irdt;
     r.drch = drch;
     r.irdt = irdt;
-    // The start of year kk is the end of year kk - 1, whose sample at b is
-    // the same call of the kernel.
-    const float start_sample = series.records.empty() ? fun(r.a) : series.records.back().samples[4];
-    r.samples = {start_sample, fun(single(wide(r.a) + 91.25)), fun(single(wide(r.a) + 182.5)),
-                 fun(single(wide(r.a) + 273.75)), fun(r.b)};
-    evaluations +=
-        kk == 0 ? r.neval + samples_per_record : r.neval + r.neval2 + samples_per_record - 1;
+    evaluations += kk == 0 ? r.neval : r.neval + r.neval2;
+    if (cell.samples) {
+      // The start of year kk is the end of year kk - 1, whose sample at b
+      // is the same call of the kernel.
+      const float start_sample =
+          series.records.empty() ? fun(r.a) : series.records.back().samples[4];
+      r.samples = {start_sample, fun(single(wide(r.a) + 91.25)), fun(single(wide(r.a) + 182.5)),
+                   fun(single(wide(r.a) + 273.75)), fun(r.b)};
+      evaluations += kk == 0 ? samples_per_record : samples_per_record - 1;
+    }
     series.records.push_back(r);
 
     // The series ends once its contributions have risen above the level and

@@ -83,6 +83,9 @@ struct CellInput {
   float plane1 = 0.0f;  // trate(j, i, 1)
   float plane2 = 0.0f;  // trate(j, i, 2)
   std::int32_t nramp = 0;
+  /// Whether the records get their kernel samples, which only the
+  /// diagnostics table shows (false: they stay 0 and cost nothing).
+  bool samples = true;
 };
 
 /// The series of one cell.
@@ -96,7 +99,8 @@ struct CellSeries {
   /// plane left (kk + 2 > 300): the records hold the years before it.
   bool out_of_planes = false;
   std::int32_t failing_kk = 0;
-  /// Calls of the kernel made for this series (by qag and for the samples).
+  /// Calls of the kernel made for this series (by qag and for the samples,
+  /// if any).
   std::int64_t kernel_evaluations = 0;
 };
 
