@@ -1,10 +1,10 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
+.PHONY: run test build test-release test-sanitize test-exhaustive demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
 
 PYTHON ?= python3
 DEMO   := examples/demo
 
-build:
+build: deps
 	cmake --preset release
 	cmake --build --preset release --target zelkrchtest1 rchmap
 
@@ -19,27 +19,39 @@ run: build
 	@echo "Outputs of the demo run, in $(DEMO)/TEV_test/:"
 	@ls -l $(DEMO)/TEV_test/
 
-test: test-release test-sanitize
+# Every test, in the release build; the sweeps over every float bit pattern
+# visit every 4099th one here. The same tests under ASan and UBSan
+# (test-sanitize) and the sweeps over every float (test-exhaustive) run in CI
+# (.ci/run): with the sanitizer build, make test would take twice as long.
+test: test-release
 
-# The Debian packages the build and the tests need (installed when missing).
+# The Debian packages of the build, the tests and the benchmarks (installed
+# when missing; the list: tools/install_deps.sh).
 deps:
-	tools/install_build_deps.sh
+	tools/install_deps.sh build test bench
 
 test-release: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target all_tests
 	ctest --preset release
 
 test-sanitize: deps
 	cmake --preset sanitize
-	cmake --build --preset sanitize
+	cmake --build --preset sanitize --target all_tests
 	ctest --preset sanitize
+
+# The sweeps (the tests labelled exhaustive) over every float bit pattern, in
+# the release build: minutes of every CPU.
+test-exhaustive: deps
+	cmake --preset release
+	cmake --build --preset release --target all_tests
+	ctest --preset exhaustive
 
 # Regional-scale benchmark: generates examples/regional once (about 380 MB),
 # runs the program on one CPU and on every CPU, checks that the outputs are
 # identical, and reports wall time, peak memory, phase times, rates and the
 # micro-benchmarks (see bench/RESULTS.md).
-bench:
+bench: deps
 	PYTHON=$(PYTHON) bench/run_regional.sh
 
 # Fuzz every reader and a whole run, FUZZ_SECONDS each (clang, libFuzzer).
@@ -50,14 +62,10 @@ fuzz:
 
 # Windows: cross-compiled with MinGW-w64 (build/windows/app/zelkrchtest1.exe,
 # build/windows/tools/rchmap.exe and every test executable); the tests run
-# under Wine in a prefix of the build's own, quietly. The packages are
-# installed with apt-get when missing.
-export WINEDEBUG  := -all
-export WINEPREFIX := $(CURDIR)/build/windows/wineprefix
-export WINEDLLOVERRIDES := mscoree,mshtml=
-
+# under Wine in a prefix of the build's own, quietly (tools/wine_env.sh). The
+# packages are installed with apt-get when missing.
 windows:
-	tools/install_windows_deps.sh
+	tools/install_deps.sh build windows
 	cmake --preset windows
 	cmake --build --preset windows
 
@@ -65,10 +73,11 @@ windows-test: windows
 	tools/wine_prefix.sh ctest --preset windows
 
 # The Linux and the Windows program on the same models: the output files, the
-# console output and the exit status must be the same bytes.
+# console output and the exit status must be the same bytes; and so must the
+# output of the library's table of problems (library_table).
 compare-windows: windows
 	cmake --preset release
-	cmake --build --preset release --target zelkrchtest1
+	cmake --build --preset release --target zelkrchtest1 library_table
 	PYTHON=$(PYTHON) tools/wine_prefix.sh tools/compare_windows_linux.sh build/release/app/zelkrchtest1 build/windows/app/zelkrchtest1.exe
 
 # Release archives in dist/: the Linux programs statically linked (preset

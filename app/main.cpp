@@ -1,5 +1,5 @@
-// The recharge program: runs in the working directory. Its only arguments
-// are --help and --version; see zelkrchtest1/command_line.hpp.
+// The recharge program: runs in the working directory, with the options of
+// zelkrchtest1/run/command_line.hpp (or answers --help and --version).
 #include <iostream>
 #include <string_view>
 #include <vector>

@@ -2,10 +2,14 @@
 // the run cost: wall time, peak memory, the time of each phase, the kernel
 // evaluations and bytes read and written, and rates derived from them.
 //
-//   regional_run FOLDER [--threads N] [--floor] [--console FILE] [--count-exp-paths]
+//   regional_run FOLDER [--threads N] [--no-diagnostics] [--floor] [--console FILE]
+//                [--count-exp-paths]
 //
 // --threads N   threads of the delayed-recharge pass (default: every CPU the
 //               process may run on, as the program itself uses)
+// --no-diagnostics
+//               the run without the diagnostics table (the program's
+//               --no-diagnostics)
 // --floor       afterwards, time the same number of kernel evaluations in a
 //               bare loop on one thread (the scalar kernel with the C
 //               library's expf, one call at a time): the yardstick of the
@@ -186,7 +190,9 @@ class Meter : public zelkrchtest1::RunObserver {
                         zelkrchtest1::delayed_epsrel, zelkrchtest1::delayed_key, result, abserr,
                         neval, ier);
       }
-      // The first sample of a year is the last of the year before.
+      // The record samples, made for the diagnostics table only. The first
+      // sample of a year is the last of the year before.
+      if (!cell.samples) continue;
       if (r.kk == 0) kernel(r.a);
       for (const double offset : {91.25, 182.5, 273.75}) kernel(static_cast<float>(r.a + offset));
       kernel(r.b);
@@ -228,8 +234,8 @@ void figure(std::string_view name, double value, std::string_view unit, int deci
 
 int usage() {
   std::fprintf(stderr,
-               "usage: regional_run FOLDER [--threads N] [--floor] [--console FILE] "
-               "[--count-exp-paths]\n");
+               "usage: regional_run FOLDER [--threads N] [--no-diagnostics] [--floor] "
+               "[--console FILE] [--count-exp-paths]\n");
   return 64;
 }
 
@@ -246,6 +252,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[a];
     if (arg == "--threads" && a + 1 < argc) {
       options.threads = std::atoi(argv[++a]);
+    } else if (arg == "--no-diagnostics") {
+      options.diagnostics = false;
     } else if (arg == "--floor") {
       floor = true;
     } else if (arg == "--console" && a + 1 < argc) {
@@ -313,8 +321,10 @@ int main(int argc, char** argv) {
   figure("bytes written, diagnostics", static_cast<double>(diagnostics_out) / megabyte, "MB", 1);
   figure("bytes written, result files", static_cast<double>(results_out) / megabyte, "MB", 2);
   figure("input parsed", static_cast<double>(text_in) / megabyte / reading, "MB/s", 1);
-  figure("diagnostics written (format+write)",
-         static_cast<double>(diagnostics_out) / megabyte / pass.writing_seconds, "MB/s", 1);
+  if (options.diagnostics) {
+    figure("diagnostics written (format+write)",
+           static_cast<double>(diagnostics_out) / megabyte / pass.writing_seconds, "MB/s", 1);
+  }
   figure("  time formatting and writing", pass.writing_seconds, "s");
   figure("  store waiting for cells", pass.scheduling.store_waiting_seconds, "s");
   figure("  helpers waiting for room", pass.scheduling.helper_waiting_seconds, "s");

@@ -14,7 +14,8 @@
 #    lines.
 #    Then the program once more on every vector path this processor has
 #    (ZELK_SIMD_PATH) and on three threads, each compared with the
-#    one-thread run.
+#    one-thread run; and the run on every CPU with --no-diagnostics, whose
+#    other three outputs must be those of the full run, reported beside it.
 # 4. Runs the micro-benchmarks: text layer (G15.8, F10.8, a free-format
 #    return-flow record), diagnostics records, qag on the kernel, the kernel
 #    in lockstep spans on each vector path against the yardstick's formula,
@@ -110,6 +111,18 @@ done
 same_outputs "$DATA/TEV_test"
 cmp -s "$SAVED/console.txt" "$DATA/bench-console.txt" || { echo "DIFFERENT: console (3 threads)"; exit 1; }
 echo "three threads: outputs and console identical to the one-thread run"
+
+echo "== every CPU, --no-diagnostics"
+"$BUILD/bench/regional_run" "$DATA" --no-diagnostics --console "$DATA/bench-console-nodiag.txt" |
+  tee "$DATA/bench-nodiag.txt"
+for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt; do
+  cmp -s "$SAVED/$f" "$DATA/TEV_test/$f" || { echo "DIFFERENT: $f"; exit 1; }
+done
+[ ! -e "$DATA/TEV_test/QAG_integration.txt" ] || { echo "QAG_integration.txt written"; exit 1; }
+{ cat "$SAVED/console.txt"
+  echo " Diagnostics file ./TEV_test/QAG_integration.txt not written (--no-diagnostics)"
+} | cmp -s - "$DATA/bench-console-nodiag.txt" || { echo "DIFFERENT: console"; exit 1; }
+echo "the other three outputs and the console as in the full run; no diagnostics table"
 [ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$SAVED"
 
 echo "== micro-benchmarks"
@@ -131,6 +144,7 @@ larger() {
 }
 one=$DATA/bench-one.txt
 all=$DATA/bench-all.txt
+nodiag=$DATA/bench-nodiag.txt
 arrays=$(value "$one" 'the twelve arrays')
 pass_ratio=$(value "$one" 'pass / floor')
 run_ratio=$(value "$all" 'whole run / floor')
@@ -147,6 +161,7 @@ memory_ratio=$(larger "$(larger "$(value "$one" 'peak memory / arrays')" "$(valu
   echo "wall, every CPU:                  $(value "$all" 'wall time') s  (program itself: $program_wall, $program_rss kB)"
   echo "phases, one thread (s):           input $(value "$one" 'phase reading input'), surface $(value "$one" 'phase surface recharge'), head $(value "$one" 'phase head file'), pass $(value "$one" 'phase delayed-recharge pass'), results $(value "$one" 'phase result files')"
   echo "phases, every CPU (s):            input $(value "$all" 'phase reading input'), surface $(value "$all" 'phase surface recharge'), head $(value "$all" 'phase head file'), pass $(value "$all" 'phase delayed-recharge pass'), results $(value "$all" 'phase result files')"
+  echo "every CPU, --no-diagnostics:      wall $(value "$nodiag" 'wall time') s beside $(value "$all" 'wall time') s with the table ($(awk -v a="$(value "$nodiag" 'wall time')" -v b="$(value "$all" 'wall time')" 'BEGIN { printf "%.3f", a / b }') of it); pass $(value "$nodiag" 'phase delayed-recharge pass') s beside $(value "$all" 'phase delayed-recharge pass') s; kernel evaluations $(value "$nodiag" 'kernel evaluations') beside $(value "$all" 'kernel evaluations'); peak memory $(value "$nodiag" 'peak memory') MB beside $(value "$all" 'peak memory') MB"
   echo "waits, every CPU (s):             store for cells $(value "$all" '  store waiting for cells'), helpers for room $(value "$all" '  helpers waiting for room'); cells computed by the store $(value "$all" '  cells computed by the store')"
   echo "kernel evaluations:               $(value "$one" 'kernel evaluations')"
   echo "read / written:                   $(value "$one" 'bytes read, text') MB text + $(value "$one" 'bytes read, head file') MB head file / $(value "$one" 'bytes written, diagnostics') MB diagnostics + $(value "$one" 'bytes written, result files') MB results"

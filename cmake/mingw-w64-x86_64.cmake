@@ -35,27 +35,6 @@ else()
                       "later): the AVX2 and AVX-512 paths could fault on misaligned stack slots")
 endif()
 
-# Wine runs the test executables (and gtest's discovery) on this machine.
-find_program(ZELK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
-if(NOT ZELK_WINE)
-  find_program(ZELK_WINE NAMES wine64 wine)
-endif()
-# Wine starts without address-space randomisation (setarch -R), when the
-# system allows it. Debian's Wine has no preloader to reserve its fixed
-# addresses before the C library starts, so the kernel's randomised heap start
-# (anywhere in the first GiB after the loader at 0x7d000000) now and then
-# covers the page Windows' shared user data must have at 0x7ffe0000, and the
-# process ends at once with status 1 ("failed to map the shared user data"),
-# about once in two thousand starts. Programs that Wine starts from there
-# inherit the setting.
-if(ZELK_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELK_WINE})
-  find_program(ZELK_SETARCH setarch)
-  if(ZELK_SETARCH)
-    execute_process(COMMAND ${ZELK_SETARCH} x86_64 --addr-no-randomize true
-                    RESULT_VARIABLE _zelk_setarch_status OUTPUT_QUIET ERROR_QUIET)
-    if(_zelk_setarch_status EQUAL 0)
-      set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELK_SETARCH} x86_64 --addr-no-randomize ${ZELK_WINE})
-    endif()
-  endif()
-endif()
+# Wine runs the test executables (and GoogleTest's discovery) on this
+# machine, set up by tools/wine_env.sh.
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_run.sh ABSOLUTE)

@@ -298,9 +298,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (message.rfind("zelkrchtest1: reading of file '", 0) == 0)
     message.erase(0, message.find('\n') + 1);
   require(status == 2, "a stop with an exit status other than 2");
-  // Outputs present after a stop are whole lines of their widths (the
-  // diagnostics records written before a stop stay), or empty.
+  // Outputs present after a stop are files the run completed before it:
+  // whole lines of their widths. No temporary of a file is left.
   const std::filesystem::path tev = folder / "TEV_test";
+  for (const auto& entry : std::filesystem::directory_iterator(tev))
+    require(entry.path().filename().string().find(".partial") == std::string::npos,
+            "a result's temporary left after a stop");
   const std::pair<const char*, std::size_t> widths[] = {
       {"QAG_integration.txt", 249}, {"1946P.ACH", 101}, {"1946P_zelkrdt.txt", 15}};
   for (const auto& [name, width] : widths) {

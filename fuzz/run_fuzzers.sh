@@ -17,11 +17,8 @@ seconds=${1:-60}
 build=${2:-build/fuzz}
 cd "$(dirname "$0")/.."
 
-# clang and its sanitizer and libFuzzer runtimes.
-if ! command -v clang++ >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-  apt-get update
-  apt-get install -y clang libclang-rt-14-dev
-fi
+# clang and its sanitizer and libFuzzer runtimes, installed when missing.
+tools/install_deps.sh build fuzz
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja
 cmake --build "$build" -j 2

@@ -11,17 +11,26 @@
 # subfolder with backslashes (run on Windows and compared with the Linux run
 # of the same names with slashes; in the console output the names it echoes
 # are compared with the slash), the demo without its head file, and the
-# 20 x 30 model with a file named TEV_test in place of the output folder. Prints one line per model and "N passed, N failed".
+# 20 x 30 model with a file named TEV_test in place of the output folder, and
+# the demo run with the options --modflow6 --no-diagnostics --threads 2.
+# Then the library's table of problems (tests/quadrature/cross_system/
+# library_table.cpp, every routine of the integration library): its Linux and
+# its Windows output must be the same bytes too. The two table programs are
+# taken from the builds of the two programs (BUILD/tests/library_table and
+# library_table.exe) unless LIBRARY_TABLE and LIBRARY_TABLE_EXE name them.
+# Prints one line per model and "N passed, N failed". Wine runs as
+# tools/wine_env.sh sets it up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 work=${3:-build/compare}
 PYTHON=${PYTHON:-python3}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+source tools/wine_env.sh
+if [[ -z $WINE ]]; then
+  echo "compare_windows_linux.sh: Wine is missing (tools/install_deps.sh windows installs it)" >&2
+  exit 127
+fi
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -66,6 +75,8 @@ rm "$work/models/no_head_file/trans/1946P.HDS"
 cp -r "$work/models/grid20x30" "$work/models/output_folder_is_a_file"
 rm -r "$work/models/output_folder_is_a_file/TEV_test"
 echo >"$work/models/output_folder_is_a_file/TEV_test"
+# The options: the MODFLOW 6 file too, no diagnostics table, two threads.
+cp -r "$work/models/demo" "$work/models/demo_options"
 
 run() {  # run SYSTEM MODEL PROGRAM...
   local system=$1 model=$2
@@ -87,7 +98,7 @@ compare() {  # compare LINUX_MODEL WINDOWS_MODEL
     cmp -s "$l.stdout" "$w.stdout" || bad+=("stdout")
   fi
   for f in stderr status; do cmp -s "$l.$f" "$w.$f" || bad+=("$f"); done
-  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt; do
+  for f in 1946P.RCH 1946P.ACH 1946P_zelkrdt.txt QAG_integration.txt 1946P.rcha; do
     if [ -e "$l/TEV_test/$f" ] || [ -e "$w/TEV_test/$f" ]; then
       cmp -s "$l/TEV_test/$f" "$w/TEV_test/$f" || bad+=("$f")
     fi
@@ -113,7 +124,7 @@ for model in demo grid20x30 bad_elevation subfolder_slash no_head_file output_fo
   run linux "$model" "$linux"
 done
 for model in demo grid20x30 bad_elevation subfolder_backslash no_head_file output_folder_is_a_file; do
-  run windows "$model" "$wine" "$windows"
+  run windows "$model" "${NORANDOM[@]}" "$WINE" "$windows"
 done
 compare demo demo
 compare grid20x30 grid20x30
@@ -121,5 +132,30 @@ compare bad_elevation bad_elevation
 compare subfolder_slash subfolder_backslash
 compare no_head_file no_head_file
 compare output_folder_is_a_file output_folder_is_a_file
+run linux demo_options "$linux" --modflow6 --no-diagnostics --threads 2
+run windows demo_options "${NORANDOM[@]}" "$WINE" "$windows" --modflow6 --no-diagnostics --threads 2
+compare demo_options demo_options
+# The library's table of problems, by the builds of the same two systems.
+linux_table=${LIBRARY_TABLE:-$(dirname "$linux")/../tests/library_table}
+windows_table=${LIBRARY_TABLE_EXE:-$(dirname "$windows")/../tests/library_table.exe}
+if [ -x "$linux_table" ] && [ -f "$windows_table" ]; then
+  mkdir -p "$work/linux" "$work/windows"
+  "$linux_table" "$work/linux/library_table.txt"
+  linux_status=$?
+  (cd "$work/windows" && "${NORANDOM[@]}" "$WINE" "$(realpath "$windows_table")" library_table.txt)
+  windows_status=$?
+  if [ "$linux_status" -eq 0 ] && [ "$windows_status" -eq 0 ] && [ -s "$work/linux/library_table.txt" ] &&
+     cmp -s "$work/linux/library_table.txt" "$work/windows/library_table.txt"; then
+    echo "same: library table ($(wc -l <"$work/linux/library_table.txt") problems)"
+    passed=$((passed + 1))
+  else
+    echo "DIFFERENT: library table (exit status $linux_status on Linux, $windows_status on Windows)"
+    diff "$work/linux/library_table.txt" "$work/windows/library_table.txt" | head -10
+    failed=$((failed + 1))
+  fi
+else
+  echo "MISSING: library table programs $linux_table and $windows_table"
+  failed=$((failed + 1))
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

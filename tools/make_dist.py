@@ -7,6 +7,9 @@
 Each holds one folder of the archive's name with the two programs, README.md, LICENSE,
 docs/user-guide.md (and the picture the README shows) and the demo model folder, ready to run:
 unpack, cd demo, run the program from the folder above (../zelkrchtest1 or ..\\zelkrchtest1.exe).
+The README is the archive's own, tools/dist/README-linux.md or README-windows.md, with @FOLDER@
+replaced by the archive's folder name: the source README's build instructions and links into the
+source tree would not serve a user who unpacks an archive.
 The demo folder is generated afresh by examples/generate_dataset.py, so its TEV_test folder is
 empty and it holds no results of an earlier run.
 
@@ -49,7 +52,10 @@ PROGRAMS = {
         "rchmap.exe": "build/windows/tools/rchmap.exe",
     },
 }
-DOCUMENTS = ["README.md", "LICENSE", "docs/user-guide.md", "docs/demo_recharge.svg"]
+DOCUMENTS = ["LICENSE", "docs/user-guide.md", "docs/demo_recharge.svg"]
+# Archive kind -> the README it gets (as README.md), from the sources.
+READMES = {"linux": "tools/dist/README-linux.md", "windows": "tools/dist/README-windows.md"}
+FOLDER_MARK = b"@FOLDER@"
 DEMO_FOLDER = "demo"
 
 # Zip time stamps cannot go back before 1980.
@@ -100,10 +106,21 @@ def check_linux_versions(version):
                      % (path, result.stdout, version))
 
 
-def entries(kind, demo):
+def write_readme(kind, version, stage):
+    """The archive's README, its folder name filled in, written into the staging folder; returns
+    its path there."""
+    text = read(os.path.join(ROOT, READMES[kind]))
+    path = os.path.join(stage, "README-%s.md" % kind)
+    with open(path, "wb") as f:
+        f.write(text.replace(FOLDER_MARK, top_folder(version, kind).encode("ascii")))
+    return path
+
+
+def entries(kind, demo, readme):
     """(path in the archive, source file or None for a folder, executable) in archive order:
     sorted by path, so that each folder comes before what it holds."""
     items = [(name, os.path.join(ROOT, path), True) for name, path in PROGRAMS[kind].items()]
+    items.append(("README.md", readme, False))
     items += [(name, os.path.join(ROOT, name), False) for name in DOCUMENTS]
     items.append(("docs", None, True))
     for folder, subfolders, files in os.walk(demo):
@@ -117,7 +134,7 @@ def entries(kind, demo):
 def check_sources(kinds):
     """Every program and document must be there before anything is written."""
     for kind in kinds:
-        for path in list(PROGRAMS[kind].values()) + DOCUMENTS:
+        for path in list(PROGRAMS[kind].values()) + DOCUMENTS + [READMES[kind]]:
             if not os.path.isfile(os.path.join(ROOT, path)):
                 how = {"linux": "cmake --build --preset dist-linux", "windows": "make windows"}
                 hint = " (%s)" % how[kind] if path.startswith("build/") else ""
@@ -193,7 +210,7 @@ def main(argv=None):
         subprocess.run([sys.executable, "-B", os.path.join(ROOT, "examples", "generate_dataset.py"),
                         "--preset", "demo", "--out", demo, "--quiet"], check=True)
         for kind in kinds:
-            items = entries(kind, demo)
+            items = entries(kind, demo, write_readme(kind, version, stage))
             target = os.path.join(out, archive_name(version, kind))
             partial = target + ".partial"
             writer = write_tar_gz if kind == "linux" else write_zip

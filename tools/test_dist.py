@@ -3,16 +3,18 @@
 
 Each archive is unpacked into a temporary folder and used as a modeller uses it: cd demo, run
 the program from the folder above, check its exit status and the four output files, then draw
-the maps. The Windows archive's demo runs under Wine (skipped when Wine or the archive is
+the maps. Each archive's README must be its own, and every link in it must resolve inside the
+archive (a file, and a heading of it where the link names one). The Windows archive's demo runs under Wine (skipped when Wine or the archive is
 absent) and must give the Linux archive's output files byte for byte. Writing the archives
 again must give the same bytes.
 
-Wine: the program named by $WINE, else wine64 or wine on the PATH, else /usr/lib/wine/wine64;
-its prefix is $WINEPREFIX, else build/wine-prefix (set up at the first start, in seconds).
+Wine runs through tools/wine_run.sh, set up as for the cross build's tests (tools/wine_env.sh:
+$WINE, else Wine's own program; the prefix $WINEPREFIX, else build/windows/wineprefix).
 """
 
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -46,12 +48,13 @@ def expected_entries(kind):
     return sorted(top + n for n in names)
 
 
-def find_wine():
-    for candidate in [os.environ.get("WINE"), shutil.which("wine64"), shutil.which("wine"),
-                      "/usr/lib/wine/wine64"]:
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    return None
+WINE_RUN = os.path.join(ROOT, "tools", "wine_run.sh")
+
+
+def wine_found():
+    """Whether tools/wine_run.sh finds Wine on this machine."""
+    return subprocess.run([WINE_RUN, "--version"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
 
 
 def grid_of(demo):
@@ -62,6 +65,46 @@ def grid_of(demo):
     with open(os.path.join(demo, "active.txt"), encoding="ascii") as f:
         flags = [line.split()[2] for line in f.read().splitlines()[1:] if line.strip()]
     return rows, cols, flags.count("1")
+
+
+# Markdown links and pictures: [text](target) and ![alt](target).
+LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
+
+
+def heading_anchors(markdown):
+    """The anchors of a Markdown file's headings, as GitHub forms them: lower case, punctuation
+    other than hyphens and underscores dropped, blanks turned into hyphens."""
+    anchors = set()
+    fenced = False
+    for line in markdown.splitlines():
+        if line.startswith("```"):
+            fenced = not fenced
+        if fenced or not line.startswith("#"):
+            continue
+        title = line.lstrip("#").strip().lower()
+        anchors.add(re.sub(r"[^\w\- ]", "", title).replace(" ", "-"))
+    return anchors
+
+
+def broken_links(top, readme="README.md"):
+    """The links of a README in an unpacked archive that do not resolve inside it."""
+    top = os.path.abspath(top)
+    with open(os.path.join(top, readme), encoding="utf-8") as f:
+        text = f.read()
+    broken = []
+    for target in LINK.findall(text):
+        if re.match(r"[a-z]+:", target):
+            broken.append(target + " (outside the archive)")
+            continue
+        path, _, anchor = target.partition("#")
+        full = os.path.normpath(os.path.join(top, os.path.dirname(readme), path))
+        if not full.startswith(os.path.normpath(top) + os.sep) or not os.path.isfile(full):
+            broken.append(target)
+        elif anchor:
+            with open(full, encoding="utf-8") as f:
+                if anchor not in heading_anchors(f.read()):
+                    broken.append(target + " (no such heading)")
+    return broken
 
 
 class DemoRun:
@@ -158,20 +201,50 @@ class ArchiveTest(unittest.TestCase):
     def test_windows_archive_runs_its_demo_under_wine(self):
         if not os.path.isfile(archive_path("windows")):
             self.skipTest("no Windows archive (make windows, then make dist)")
-        wine = find_wine()
-        if wine is None:
+        if not wine_found():
             self.skipTest("Wine is not installed")
         top = self.unpack("windows")
         demo = os.path.join(top, "demo")
-        env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        env.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wine-prefix"))
         # As a user types it in the demo folder: ..\zelkrchtest1.exe
-        run = DemoRun([wine, "..\\zelkrchtest1.exe"], demo, env)
+        run = DemoRun([WINE_RUN, "..\\zelkrchtest1.exe"], demo)
         self.check_outputs(run, demo, own_stderr=False)
         linux_run, _ = self.run_linux_demo()
         for name in OUTPUTS:
             self.assertEqual(run.outputs[name], linux_run.outputs[name],
                              "%s differs from the Linux archive's" % name)
+
+    def test_each_readme_is_the_archives_own_and_its_links_resolve_inside_it(self):
+        for kind in ["linux", "windows"]:
+            if kind == "windows" and not os.path.isfile(archive_path(kind)):
+                continue  # made by make dist with the Windows build; the Linux one must be there
+            with self.subTest(kind=kind):
+                top = self.unpack(kind)
+                with open(os.path.join(top, "README.md"), encoding="utf-8") as f:
+                    readme = f.read()
+                # Not the source README (build instructions), its folder name filled in, and
+                # links to be checked.
+                self.assertNotIn("apt-get", readme)
+                self.assertNotIn("@FOLDER@", readme)
+                self.assertIn(make_dist.top_folder(VERSION, kind), readme)
+                self.assertGreaterEqual(len(LINK.findall(readme)), 5)
+                self.assertEqual(broken_links(top), [])
+                for option in ["--modflow6", "--no-diagnostics", "--threads N"]:
+                    self.assertIn(option, readme)
+
+    def test_link_check_finds_broken_links(self):
+        top = tempfile.mkdtemp(dir=self.work.name, prefix="links-")
+        os.makedirs(os.path.join(top, "docs"))
+        with open(os.path.join(top, "docs", "guide.md"), "w", encoding="utf-8") as f:
+            f.write("# Guide\n\n## 2. The model folder\n\n```\n# not a heading\n```\n")
+        with open(os.path.join(top, "README.md"), "w", encoding="utf-8") as f:
+            f.write("[ok](docs/guide.md) [ok](docs/guide.md#2-the-model-folder) "
+                    "![missing](docs/demo.svg) [anchor](docs/guide.md#3-inputs) "
+                    "[fenced](docs/guide.md#not-a-heading) [up](../README.md) "
+                    "[web](https://example.org/x)\n")
+        self.assertEqual(broken_links(top), [
+            "docs/demo.svg", "docs/guide.md#3-inputs (no such heading)",
+            "docs/guide.md#not-a-heading (no such heading)", "../README.md",
+            "https://example.org/x (outside the archive)"])
 
     def test_writing_the_archives_again_gives_the_same_bytes(self):
         kinds = [k for k in ["linux", "windows"] if os.path.isfile(archive_path(k))]

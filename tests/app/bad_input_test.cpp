@@ -2,8 +2,9 @@
 // what spreadsheets, GIS exports and full disks produce. For each case: the
 // exit status, the message after the location line, the place that line
 // names, and which output files exist afterwards. A stop must never be a
-// signal, a sanitizer report or exit status 0, and output files written
-// before a stop must be complete: byte for byte those of a normal run.
+// signal, a sanitizer report or exit status 0, output files written before
+// a stop must be complete (byte for byte those of a normal run), and no
+// part of a file (nor its temporary) may be left behind.
 //
 // Messages are the program's documented texts: the free-format and
 // fixed-column read errors (the same texts gfortran's runtime gives for
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -35,21 +37,41 @@ using zelk_test::TinyModel;
 
 // ---- output files -----------------------------------------------------------
 
-const std::filesystem::path tev = "TEV_test";
-// The outputs in the order the run writes them.
-const std::filesystem::path output_paths[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
-                                              tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
+using zelk_test::output_paths;
+using zelk_test::tev;
 enum Output : unsigned { qag = 1, rch = 2, ach = 4, years = 8 };
 constexpr unsigned no_output = 0;
 constexpr unsigned all_outputs = qag | rch | ach | years;
 
-/// The outputs that exist as regular files (a symlink to /dev/full or a
-/// folder in an output's place does not count).
+/// The outputs that exist as regular files (a folder in an output's place
+/// does not count).
 unsigned outputs_in(const TempFolder& folder) {
   unsigned found = 0;
   for (unsigned n = 0; n < 4; ++n)
     if (std::filesystem::is_regular_file(folder.path() / output_paths[n])) found |= 1u << n;
   return found;
+}
+
+/// Names of the files in TEV_test whose name says they are a result's
+/// temporary (".partial"), or a part of one.
+std::vector<std::string> temporaries_in(const TempFolder& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / tev, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".partial") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+/// An output hook (RunOptions::open_output) that puts the temporary of
+/// output N on a full disk: Linux's /dev/full, where every write fails
+/// with "No space left on device". The other outputs are opened as usual.
+template <unsigned N>
+std::FILE* open_with_full_disk(const std::filesystem::path& temporary) {
+  const bool full =
+      temporary.filename().string() == output_paths[N].filename().string() + ".partial";
+  return std::fopen(full ? "/dev/full" : temporary.string().c_str(), "wb");
 }
 
 // ---- the cases --------------------------------------------------------------
@@ -66,6 +88,9 @@ struct Case {
   bool message_is_prefix = false;  // the message begins with `message`
   bool executable = false;         // also run through the program's executable
   std::string notice{};            // the error stream of a run that goes on
+  // Opens the outputs in process (a full disk); such a case is not run
+  // through the executable.
+  std::FILE* (*open_output)(const std::filesystem::path&) = nullptr;
 };
 
 /// Replaces line `n` (from 1) of `text`.
@@ -674,26 +699,27 @@ std::vector<Case> output_file_cases() {
          .as_normal_run = true});
   }
   // A full disk under each output in turn (Linux's /dev/full; on Windows,
-  // CompleteRun.FailingStreamStopsAndNamesTheFile injects a failing write).
+  // CompleteRun.FailingStreamStopsAndNamesTheFile injects a failing write;
+  // BadInput.DiskFullLeaves... fills a real disk).
 #ifndef _WIN32
+  std::FILE* (*const full_disk[])(const std::filesystem::path&) = {
+      open_with_full_disk<0>, open_with_full_disk<1>, open_with_full_disk<2>,
+      open_with_full_disk<3>};
   for (unsigned n = 0; n < 4; ++n) {
     const std::filesystem::path path = output_paths[n];
     cases.push_back(
         {.name = "full disk under " + path.filename().string(),
-         .after =
-             [=](const TempFolder& f) {
-               std::filesystem::create_symlink("/dev/full", f.path() / path);
-             },
          .status = 2,
          .message = "Cannot write file '" + output_name(path) + "': No space left on device",
          .place = "writing file '" + output_name(path) + "'",
          .outputs = (1u << n) - 1,
          .as_normal_run = true,
-         .executable = n == 1});
+         .open_output = full_disk[n]});
   }
 #endif
   // A cell whose water table lies 400 years of travel deep: its series
-  // runs out of planes at year 299, after the records of years 0 ... 298.
+  // runs out of planes at year 299, after the records of years 0 ... 298,
+  // which go with the table's temporary.
   cases.push_back(
       {.name = "series beyond the planes",
        .edit =
@@ -705,7 +731,7 @@ std::vector<Case> output_file_cases() {
        .status = 2,
        .message = "Index '301' of dimension 3 of array 'zelkrdt' above upper bound of 300",
        .place = "step 18 (delayed recharge)",
-       .outputs = qag});
+       .outputs = no_output});
   // A finite but absurd amount of precipitation gives a recharge rate too
   // wide for the F10.8 field MODFLOW reads: the recharge package file is not
   // written.
@@ -735,9 +761,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_in_process(const TempFolder& folder) {
+Outcome run_in_process(const TempFolder& folder,
+                       std::FILE* (*open_output)(const std::filesystem::path&) = nullptr) {
   std::ostringstream out, err;
-  const int status = zelkrchtest1::run_program(folder.path(), out, err);
+  const int status =
+      zelkrchtest1::run_program(folder.path(), out, err, {.open_output = open_output});
   return {status, false, err.str()};
 }
 
@@ -808,7 +836,8 @@ void check_case(const Case& c, bool executable) {
   if (c.edit) c.edit(model);
   model.write_to(folder);
   if (c.after) c.after(folder);
-  const Outcome outcome = executable ? run_executable(folder) : run_in_process(folder);
+  const Outcome outcome =
+      executable ? run_executable(folder) : run_in_process(folder, c.open_output);
 
   ASSERT_FALSE(outcome.signalled) << outcome.err;
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -828,6 +857,7 @@ void check_case(const Case& c, bool executable) {
     }
   }
   EXPECT_EQ(outputs_in(folder), c.outputs);
+  EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
   if (c.as_normal_run) {
     for (unsigned n = 0; n < 4; ++n)
       if (c.outputs & (1u << n)) {
@@ -844,7 +874,7 @@ TEST(BadInput, EveryCaseStopsCleanlyOrRunsToTheEnd) {
 TEST(BadInput, TheExecutableExitsAsTheRunDoes) {
   int run = 0;
   for (const Case& c : all_cases()) {
-    if (!c.executable) continue;
+    if (!c.executable || c.open_output != nullptr) continue;
     check_case(c, true);
     ++run;
   }
@@ -893,7 +923,7 @@ bool run_on_small_disk(const TempFolder& folder, long bytes, const TempFolder& c
 #endif
 }
 
-TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
+TEST(BadInput, DiskFullLeavesCompleteFilesAndNoPartOfTheOneWhereItFilled) {
   // Sizes in whole pages, as tmpfs counts: the diagnostics file of the
   // normal run takes `pages` of them, each result file one more.
   constexpr long page = 4096;
@@ -916,14 +946,16 @@ TEST(BadInput, DiskFullLeavesCompleteFilesAndAnEmptyOneWhereItFilled) {
       const std::filesystem::path file = copy.path() / output_paths[n].filename();
       if (n < failing) {
         EXPECT_EQ(copy.read(output_paths[n].filename()), normal_outputs()[n]);
-      } else if (n == failing) {
-        // Partly written before the disk filled: left empty.
-        ASSERT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(std::filesystem::file_size(file), 0u);
       } else {
+        // Partly written before the disk filled: removed, temporary and all.
         EXPECT_FALSE(std::filesystem::exists(file));
       }
     }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(copy.path()))
+      if (entry.path().filename().string().find(".partial") != std::string::npos)
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
   }
 }
 
@@ -941,8 +973,9 @@ TEST(BadInput, FileSizeLimitStopsTheRunInsteadOfKillingIt) {
             "zelkrchtest1: run stopped in step 18 (delayed recharge), writing file "
             "'./TEV_test/QAG_integration.txt'\n"
             "Cannot write file './TEV_test/QAG_integration.txt': File too large\n");
-  EXPECT_EQ(std::filesystem::file_size(folder.path() / output_paths[0]), 0u);
-  EXPECT_EQ(outputs_in(folder), qag);
+  // The 20 KB written before the limit went with the table's temporary.
+  EXPECT_EQ(outputs_in(folder), no_output);
+  EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
 }
 
 // ---- what the runs that go on compute -----------------------------------------

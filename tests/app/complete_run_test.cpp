@@ -253,16 +253,27 @@ TEST(CompleteRun, SeriesBeyondThePlanesStopsAfterItsRecords) {
   model.vlct = 1.0f;
   model.dfst = 0.05f;
   model.write_to(folder);
-  const RunResult run = run_in(folder);
+  // The diagnostics table written into a copy the run leaves in place.
+  const RunResult run = run_in(folder, {.open_output = zelk_test::open_kept_copy});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("Index '301' of dimension 3 of array 'zelkrdt' above upper bound of 300"),
             std::string::npos)
       << run.err;
-  // Header and the years 0 ... 298 stay in the diagnostics file.
-  const auto records = crlf_lines(folder.read(qag_file));
+  // Header and the years 0 ... 298 were written before the stop.
+  const auto records = crlf_lines(folder.read(tev / "QAG_integration.txt.partial.kept"));
   ASSERT_EQ(records.size(), 1u + 299u);
   EXPECT_EQ(std::stoi(records.back().substr(18, 6)), 298);
+  // Under its own name the incomplete table is not there, nor its temporary.
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / qag_file));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / tev / "QAG_integration.txt.partial"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / rch));
+}
+
+/// Opens the recharge package file's temporary on a device that is always
+/// full, the other outputs as usual.
+std::FILE* open_recharge_file_on_full_disk(const std::filesystem::path& path) {
+  const bool full = path.filename() == "1946P.RCH.partial";
+  return std::fopen(full ? "/dev/full" : path.string().c_str(), "wb");
 }
 
 TEST(CompleteRun, FailedWriteStopsAndNamesTheFile) {
@@ -271,21 +282,20 @@ TEST(CompleteRun, FailedWriteStopsAndNamesTheFile) {
   TempFolder folder;
   OneCellModel model;
   model.write_to(folder);
-  // The recharge package file lands on a device that is always full.
-  std::filesystem::create_symlink("/dev/full", folder.path() / rch);
-  const RunResult run = run_in(folder);
+  const RunResult run = run_in(folder, {.open_output = open_recharge_file_on_full_disk});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("1946P.RCH"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-  // The files after it are not written.
+  // No recharge package file, and the files after it are not written.
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / rch));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / ach));
 }
 
-/// Opens the recharge package file as a stream that takes no writes (opened
-/// for reading), the other outputs as usual.
+/// Opens the recharge package file's temporary as a stream that takes no
+/// writes (opened for reading), the other outputs as usual.
 std::FILE* open_with_failing_recharge_file(const std::filesystem::path& path) {
   const std::string name = path.string();
-  if (path.filename() != "1946P.RCH") return std::fopen(name.c_str(), "wb");
+  if (path.filename() != "1946P.RCH.partial") return std::fopen(name.c_str(), "wb");
   std::fclose(std::fopen(name.c_str(), "wb"));
   return std::fopen(name.c_str(), "rb");
 }
@@ -301,8 +311,10 @@ TEST(CompleteRun, FailingStreamStopsAndNamesTheFile) {
                           0),
             0u)
       << run.err;
-  // Left empty, and the files after it are not written.
-  EXPECT_EQ(std::filesystem::file_size(folder.path() / rch), 0u);
+  // Neither the file nor its temporary is left, and the files after it are
+  // not written; the one before is complete.
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / rch));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / tev / "1946P.RCH.partial"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / ach));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / qag_file));
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,55 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.hpp"
+
 namespace zelk_test {
 
-/// A fresh, empty temporary directory, removed with everything in it when
-/// the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    // A random name; create_directory is false when the name is taken.
-    static thread_local std::mt19937_64 names{std::random_device{}()};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = base / ("zelk-test-" + std::to_string(names()));
-      std::error_code error;
-      if (std::filesystem::create_directory(path_, error)) return;
-    }
-    std::abort();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-  void write(const std::filesystem::path& name, const std::string& text) const {
-    const std::filesystem::path full = path_ / name;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-  }
-  void write_bytes(const std::filesystem::path& name,
-                   const std::vector<unsigned char>& bytes) const {
-    const std::filesystem::path full = path_ / name;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  [[nodiscard]] std::string read(const std::filesystem::path& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+/// The output folder of a model folder, and the run's output files in the
+/// order the run writes them.
+inline const std::filesystem::path tev = "TEV_test";
+inline const std::filesystem::path output_paths[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
+                                                     tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
 
 /// Little-endian bytes of a head file: the 44-byte record header, then the
 /// given values (column index fastest).
@@ -215,6 +176,26 @@ inline std::vector<std::string> tiny_model_console() {
       "           1           1   1.00000000       1.00000000                 HEAD           3"
       "           2           1",
   };
+}
+
+/// An output hook (RunOptions::open_output) that writes an output file's
+/// temporary into a file beside it, named like it with ".kept" added, which
+/// the run does not know of and so leaves in place when it stops: what a
+/// run wrote before a stop stays readable. Only for runs that stop before
+/// they close the file (closing renames the temporary, which is not there).
+inline std::FILE* open_kept_copy(const std::filesystem::path& temporary) {
+  return std::fopen((temporary.string() + ".kept").c_str(), "wb");
+}
+
+/// Copies the inputs of a generated model folder (examples/generate_dataset.py)
+/// into `folder`, with an empty TEV_test.
+inline void copy_model_inputs(const std::filesystem::path& model, const TempFolder& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(model)) {
+    if (entry.path().filename() == tev) continue;
+    std::filesystem::copy(entry.path(), folder.path() / entry.path().filename(),
+                          std::filesystem::copy_options::recursive);
+  }
+  std::filesystem::create_directories(folder.path() / tev);
 }
 
 /// Splits text into lines (LF line ends).

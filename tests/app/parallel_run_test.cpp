@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -19,96 +20,19 @@
 #include <thread>
 #include <vector>
 
+#include "app/grid_model.hpp"
 #include "app/model_folder.hpp"
 #include "zelkrchtest1/compute/delayed_recharge.hpp"
 #include "zelkrchtest1/run/run.hpp"
 
 namespace {
 
-using zelk_test::HeadFileImage;
+using zelk_test::GridModel;
 using zelk_test::TempFolder;
 
-const std::filesystem::path tev = "TEV_test";
-const std::filesystem::path output_files[] = {tev / "QAG_integration.txt", tev / "1946P.RCH",
-                                              tev / "1946P.ACH", tev / "1946P_zelkrdt.txt"};
+using zelk_test::tev;
+const auto& output_files = zelk_test::output_paths;
 const std::filesystem::path diagnostics_file = output_files[0];
-
-/// A 20 x 30 grid, stress periods 0 ... 2, one zone, with every kind of cell:
-/// iac 1, 2 (processed), 0 and -1 (skipped), heads above the surface, depths
-/// from 0 to 20 ft. With vlct 10 ft/yr and dfst 0.01 ft^2/d the arrivals
-/// come within a few years and most series end early, so cells cost very
-/// different amounts of work and the whole run stays small.
-struct GridModel {
-  static constexpr int rows = 20;
-  static constexpr int cols = 30;
-  /// Cell made 2900 ft deep (mean travel time 290 years), so that its series
-  /// reaches year 299 and the pass stops there; row 0 for none.
-  int deep_row = 0;
-  int deep_col = 0;
-
-  static int iac(int r, int c) {
-    switch ((r * 7 + c * 3) % 23) {
-      case 0:
-        return 0;
-      case 1:
-        return -1;
-      case 2:
-        return 2;
-      default:
-        return 1;
-    }
-  }
-  static float surface(int r, int c) { return 100.0f + static_cast<float>(r) + 0.5f * c; }
-  [[nodiscard]] float head(int r, int c) const {
-    if (r == deep_row && c == deep_col) return surface(r, c) - 2900.0f;
-    if ((r + c) % 17 == 0) return surface(r, c) + 1.0f;  // above the surface: depth 0
-    return surface(r, c) - 0.5f * static_cast<float>((r * 13 + c * 7) % 41);
-  }
-  static int node(int r, int c) { return (r - 1) * cols + c; }
-
-  void write_to(const TempFolder& folder) const {
-    folder.write("rchcontrol.txt",
-                 "2\n" + std::to_string(rows) + "\n" + std::to_string(cols) +
-                     "\n1\n2.0 0.5 1.0\n1.0 0.25 1.0\nzones.txt\nprecip.txt\nrflow.txt\n"
-                     "release.txt\nfraction.txt\n1.5\nsurface.txt\n5\n10.0\n0.01\nactive.txt\n");
-    std::string zones = "zones\r\n", precip = "precipitation\r\n", rflow = "return flow\r\n";
-    std::string surf = "surface\n", active = "active\n";
-    for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= cols; ++c) {
-        const std::string cell = std::to_string(r) + " " + std::to_string(c) + " ";
-        zones += cell + "1.0\r\n";
-        precip += cell + "0 " + std::to_string(4 + (r * c) % 11) + ".5\r\n";
-        precip += cell + "1 " + std::to_string(1 + (r + c) % 5) + ".25\r\n";
-        precip += cell + "2 3.0\r\n";
-        const int amount = (r + c) % 3 == 0 ? 1000 + 10 * r : 0;
-        for (int n = 0; n < 70; ++n)
-          rflow += cell + "1946 0 0 0 " + std::to_string(n < 3 ? amount : 0) + "\r\n";
-        surf += cell + std::to_string(surface(r, c)) + "\n";
-        active += cell + std::to_string(iac(r, c)) + "\n";
-      }
-    }
-    folder.write("zones.txt", zones);
-    folder.write("precip.txt", precip);
-    folder.write("rflow.txt", rflow);
-    folder.write("fraction.txt", "fraction\n");
-    folder.write("surface.txt", surf);
-    folder.write("active.txt", active);
-    HeadFileImage heads{.ncol = cols, .nrow = rows, .values = {}};
-    for (int r = 1; r <= rows; ++r)
-      for (int c = 1; c <= cols; ++c) heads.values.push_back(head(r, c));
-    folder.write_bytes(std::filesystem::path("trans") / "1946P.HDS", heads.bytes());
-    std::filesystem::create_directories(folder.path() / tev);
-  }
-
-  /// Node numbers of the cells the pass processes (iac > 0), in order.
-  static std::vector<int> processed_nodes() {
-    std::vector<int> nodes;
-    for (int r = 1; r <= rows; ++r)
-      for (int c = 1; c <= cols; ++c)
-        if (iac(r, c) > 0) nodes.push_back(node(r, c));
-    return nodes;
-  }
-};
 
 struct Outcome {
   int status = -1;
@@ -116,18 +40,26 @@ struct Outcome {
   std::map<std::filesystem::path, std::string> files;  // the output files that exist
 };
 
+/// The diagnostics table as a run that stops writes it before the stop (see
+/// zelk_test::open_kept_copy).
+const std::filesystem::path kept_diagnostics = tev / "QAG_integration.txt.partial.kept";
+
 Outcome run_with_threads(const GridModel& model, int threads,
-                         zelkrchtest1::RunObserver* observer = nullptr) {
+                         zelkrchtest1::RunObserver* observer = nullptr,
+                         std::FILE* (*open_output)(const std::filesystem::path&) = nullptr) {
   TempFolder folder;
   model.write_to(folder);
   std::ostringstream out, err;
   Outcome outcome;
-  outcome.status = zelkrchtest1::run_program(folder.path(), out, err,
-                                             {.threads = threads, .observer = observer});
+  outcome.status = zelkrchtest1::run_program(
+      folder.path(), out, err,
+      {.threads = threads, .observer = observer, .open_output = open_output});
   outcome.out = out.str();
   outcome.err = err.str();
   for (const auto& name : output_files)
     if (std::filesystem::exists(folder.path() / name)) outcome.files[name] = folder.read(name);
+  if (std::filesystem::exists(folder.path() / kept_diagnostics))
+    outcome.files[kept_diagnostics] = folder.read(kept_diagnostics);
   return outcome;
 }
 
@@ -194,15 +126,19 @@ TEST(ParallelRun, StopAtYear299LeavesTheRecordsOfAOneThreadRun) {
   ASSERT_EQ(GridModel::iac(11, 16), 1);
   const int deep_node = GridModel::node(11, 16);
 
-  const Outcome one = run_with_threads(model, 1);
+  const auto run = [&](int threads) {
+    return run_with_threads(model, threads, nullptr, zelk_test::open_kept_copy);
+  };
+  const Outcome one = run(1);
   EXPECT_EQ(one.status, 2);
   EXPECT_NE(one.err.find("Index '301' of dimension 3 of array 'zelkrdt' above upper bound of 300"),
             std::string::npos)
       << one.err;
-  // Only the diagnostics table exists: every cell before the deep one, then
-  // the deep cell's years 0 ... 298, nothing after.
+  // No output file exists; the diagnostics table as written up to the stop
+  // holds every cell before the deep one, then the deep cell's years
+  // 0 ... 298, nothing after.
   ASSERT_EQ(one.files.size(), 1u);
-  const std::string& diagnostics = one.files.at(diagnostics_file);
+  const std::string& diagnostics = one.files.at(kept_diagnostics);
   std::vector<int> expected_nodes;
   for (const int node : GridModel::processed_nodes())
     if (node <= deep_node) expected_nodes.push_back(node);
@@ -214,7 +150,7 @@ TEST(ParallelRun, StopAtYear299LeavesTheRecordsOfAOneThreadRun) {
     EXPECT_EQ(field(lines[n], 18, 6), static_cast<int>(kk));
   }
 
-  for (const int threads : {2, 3, 7}) expect_same(one, run_with_threads(model, threads), threads);
+  for (const int threads : {2, 3, 7}) expect_same(one, run(threads), threads);
 }
 
 void replace_text(std::string& text, const std::string& from, const std::string& to) {
@@ -399,6 +335,62 @@ TEST(ParallelRun, ObserverSeesEveryCellInOrderOnTheCallingThread) {
     EXPECT_EQ(recorder.finished.records, static_cast<std::int64_t>(lines.size() - 1));
     EXPECT_EQ(recorder.records, recorder.finished.records);
     EXPECT_EQ(recorder.finished.kernel_evaluations, evaluations);
+  }
+}
+
+/// What the pass computed without the table: the kernel samples and the
+/// evaluations of each cell.
+class SampleRecorder : public zelkrchtest1::RunObserver {
+ public:
+  void cell_stored(const zelkrchtest1::CellInput& cell,
+                   const zelkrchtest1::CellSeries& series) override {
+    if (cell.samples) ++sampled_cells;
+    for (const zelkrchtest1::YearRecord& r : series.records) {
+      for (const float sample : r.samples)
+        if (sample != 0.0f) ++nonzero_samples;
+      integrator_evaluations += r.kk == 0 ? r.neval : r.neval + r.neval2;
+    }
+    years.push_back(static_cast<std::int64_t>(series.records.size()));
+  }
+  void pass_finished(const zelkrchtest1::PassStatistics& statistics) override {
+    finished = statistics;
+  }
+
+  int sampled_cells = 0;
+  std::int64_t nonzero_samples = 0;
+  std::int64_t integrator_evaluations = 0;
+  std::vector<std::int64_t> years;
+  zelkrchtest1::PassStatistics finished;
+};
+
+TEST(ParallelRun, WithoutTheTableNoRecordIsFormattedAndNoKernelSampled) {
+  const GridModel model;
+  SampleRecorder full;
+  const Outcome with_table = run_with_threads(model, 1, &full);
+  ASSERT_EQ(with_table.status, 0) << with_table.err;
+  ASSERT_GT(full.nonzero_samples, 0);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    SampleRecorder recorder;
+    TempFolder folder;
+    model.write_to(folder);
+    std::ostringstream out, err;
+    const int status = zelkrchtest1::run_program(
+        folder.path(), out, err, {.threads = threads, .diagnostics = false, .observer = &recorder});
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / diagnostics_file));
+    EXPECT_EQ(recorder.sampled_cells, 0);
+    EXPECT_EQ(recorder.nonzero_samples, 0);
+    // The same years, but only qag's evaluations: none for the five samples
+    // of each record (four after a cell's first year, whose first sample is
+    // the year before's last).
+    EXPECT_EQ(recorder.years, full.years);
+    EXPECT_EQ(recorder.finished.kernel_evaluations, recorder.integrator_evaluations);
+    std::int64_t samples = 0;
+    for (const std::int64_t years : full.years) samples += 5 + 4 * (years - 1);
+    EXPECT_EQ(full.finished.kernel_evaluations - recorder.finished.kernel_evaluations, samples);
+    // Nothing formatted or written, on any thread.
+    EXPECT_EQ(recorder.finished.writing_seconds, 0.0);
   }
 }
 

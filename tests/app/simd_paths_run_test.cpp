@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,10 +19,7 @@
 namespace {
 
 using zelk_test::TempFolder;
-
-const std::filesystem::path tev = "TEV_test";
-const char* const output_files[] = {"QAG_integration.txt", "1946P.RCH", "1946P.ACH",
-                                    "1946P_zelkrdt.txt"};
+using zelk_test::tev;
 
 void set_path_variable(const char* value) {
 #ifdef _WIN32
@@ -31,13 +27,6 @@ void set_path_variable(const char* value) {
 #else
   setenv(zelkrchtest1::simd_path_variable, value, 1);
 #endif
-}
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Outputs {
@@ -56,7 +45,7 @@ Outputs run(const TempFolder& folder, const char* path, int threads) {
   Outputs o;
   o.status = zelkrchtest1::run_program(folder.path(), out, err, options);
   o.console = out.str() + err.str();
-  for (const char* name : output_files) o.files.push_back(read(folder.path() / tev / name));
+  for (const std::filesystem::path& name : zelk_test::output_paths) o.files.push_back(folder.read(name));
   set_path_variable("");
   return o;
 }
@@ -73,11 +62,7 @@ TEST_P(SimdPathsRun, OutputsAreTheSameOnEveryPathAndThreadCount) {
   const std::filesystem::path source = std::filesystem::path(ZELK_EXAMPLE_MODELS) / GetParam();
   ASSERT_TRUE(std::filesystem::exists(source / "rchcontrol.txt")) << source;
   TempFolder folder;
-  for (const auto& entry : std::filesystem::directory_iterator(source)) {
-    if (entry.path().filename() == tev) continue;
-    std::filesystem::copy(entry.path(), folder.path() / entry.path().filename(),
-                          std::filesystem::copy_options::recursive);
-  }
+  zelk_test::copy_model_inputs(source, folder);
   const Outputs reference = run(folder, "scalar", 1);
   ASSERT_EQ(reference.status, 0) << reference.console;
   ASSERT_GT(reference.files[0].size(), 1000u) << "no diagnostics table";
@@ -91,7 +76,7 @@ TEST_P(SimdPathsRun, OutputsAreTheSameOnEveryPathAndThreadCount) {
       EXPECT_EQ(o.status, 0);
       EXPECT_TRUE(o.console == reference.console) << o.console;
       for (std::size_t f = 0; f < o.files.size(); ++f)
-        EXPECT_TRUE(o.files[f] == reference.files[f]) << output_files[f] << " differs";
+        EXPECT_TRUE(o.files[f] == reference.files[f]) << zelk_test::output_paths[f] << " differs";
       ++runs;
     }
   }

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(AaaaTest, TakesNothingReturnsNothingAndCannotThrow) {
+TEST(Aaaa, TakesNothingReturnsNothingAndCannotThrow) {
   static_assert(std::is_same_v<decltype(quadrature::aaaa()), void>);
   static_assert(noexcept(quadrature::aaaa()));
   EXPECT_NO_THROW(quadrature::aaaa());

@@ -9,7 +9,7 @@ namespace {
 // The documented values are given to 8 significant digits, which pins a float
 // down to within one unit in the last place.
 constexpr double documented_digits_tolerance = 1.0e-7;
-TEST(ConstantsTest, MachineConstantsAreThoseOfTheFloatFormat) {
+TEST(Constants, MachineConstantsAreThoseOfTheFloatFormat) {
   EXPECT_EQ(quadrature::epmach, std::ldexp(1.0f, -23));
   EXPECT_EQ(quadrature::uflow, std::ldexp(1.0f, -126));
   EXPECT_EQ(quadrature::oflow, std::ldexp(2.0f - std::ldexp(1.0f, -23), 127));
@@ -21,7 +21,7 @@ struct DerivedCase {
   float expected;
 };
 
-TEST(ConstantsTest, DerivedConstantsHoldTheirFloatValues) {
+TEST(Constants, DerivedConstantsHoldTheirFloatValues) {
   const DerivedCase cases[] = {
       {"50 epmach", quadrature::roundoff_floor, 5.9604645e-06f},
       {"uflow / (50 epmach)", quadrature::roundoff_floor_threshold, 1.9721522e-33f},

@@ -405,13 +405,13 @@ Outcome integrate(const AccuracyCase& c) {
   return r;
 }
 
-TEST(extrapolation_accuracy_test, table_has_enough_cases) {
+TEST(ExtrapolationAccuracy, table_has_enough_cases) {
   int convergent = 0;
   for (const auto& c : cases()) convergent += std::isnan(c.exact) ? 0 : 1;
   EXPECT_GE(convergent, 20);
 }
 
-TEST(extrapolation_accuracy_test, convergent_integrals_meet_the_request) {
+TEST(ExtrapolationAccuracy, convergent_integrals_meet_the_request) {
   for (const auto& c : cases()) {
     if (std::isnan(c.exact)) continue;
     SCOPED_TRACE(c.name);
@@ -426,7 +426,7 @@ TEST(extrapolation_accuracy_test, convergent_integrals_meet_the_request) {
   }
 }
 
-TEST(extrapolation_accuracy_test, divergent_integrals_are_reported) {
+TEST(ExtrapolationAccuracy, divergent_integrals_are_reported) {
   for (const auto& c : cases()) {
     if (!std::isnan(c.exact)) continue;
     SCOPED_TRACE(c.name);

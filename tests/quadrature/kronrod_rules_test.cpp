@@ -97,7 +97,7 @@ GaussRule gauss_legendre(int n) {
   return g;
 }
 
-TEST(KronrodRulesTest, TablesStartAndEndWithThePublishedValues) {
+TEST(KronrodRules, TablesStartAndEndWithThePublishedValues) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.x.size(), static_cast<std::size_t>(c.gauss_points + 1));
@@ -115,7 +115,7 @@ TEST(KronrodRulesTest, TablesStartAndEndWithThePublishedValues) {
               published_digits_tolerance * 0.97390652f);
 }
 
-TEST(KronrodRulesTest, GaussNodesAndWeightsSitAtTheEvenPositions) {
+TEST(KronrodRules, GaussNodesAndWeightsSitAtTheEvenPositions) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     const GaussRule g = gauss_legendre(c.gauss_points);
@@ -155,7 +155,7 @@ MomentSum moment(std::span<const float> x, std::span<const float> w, bool centre
   return s;
 }
 
-TEST(KronrodRulesTest, RulesIntegrateMonomialsExactlyUpToTheirDegree) {
+TEST(KronrodRules, RulesIntegrateMonomialsExactlyUpToTheirDegree) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     const int g = c.gauss_points;
@@ -183,7 +183,7 @@ TEST(KronrodRulesTest, RulesIntegrateMonomialsExactlyUpToTheirDegree) {
   }
 }
 
-TEST(KronrodRulesTest, EvaluationOrderIsCentreGaussPairsThenKronrodPairs) {
+TEST(KronrodRules, EvaluationOrderIsCentreGaussPairsThenKronrodPairs) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     const float a = 0.0f, b = 1.0f;
@@ -227,7 +227,7 @@ TEST(KronrodRulesTest, EvaluationOrderIsCentreGaussPairsThenKronrodPairs) {
 // x^(2g - 1) on [0, 1] is integrated exactly by both rules, so the raw
 // estimate is at rounding level and the reported one is the roundoff floor
 // 50 epmach * resabs.
-TEST(KronrodRulesTest, ExactlyIntegratedPolynomialReportsTheRoundoffFloor) {
+TEST(KronrodRules, ExactlyIntegratedPolynomialReportsTheRoundoffFloor) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     const int degree = 2 * c.gauss_points - 1;
@@ -246,7 +246,7 @@ TEST(KronrodRulesTest, ExactlyIntegratedPolynomialReportsTheRoundoffFloor) {
 // rule misses it by its classical remainder, so the raw estimate is known and
 // the scaling
 // resasc * min(1, (200 raw / resasc)^1.5) can be checked.
-TEST(KronrodRulesTest, RawEstimateIsScaledByTheSpread) {
+TEST(KronrodRules, RawEstimateIsScaledByTheSpread) {
   for (const auto& c : all_pairs()) {
     if (c.gauss_points > 10) continue;  // beyond, the raw estimate drowns in rounding
     SCOPED_TRACE(c.name);
@@ -261,7 +261,7 @@ TEST(KronrodRulesTest, RawEstimateIsScaledByTheSpread) {
   }
 }
 
-TEST(KronrodRulesTest, UnresolvedIntegrandSaturatesAtTheSpread) {
+TEST(KronrodRules, UnresolvedIntegrandSaturatesAtTheSpread) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     // A jump inside the interval: the rules disagree by far more than
@@ -273,7 +273,7 @@ TEST(KronrodRulesTest, UnresolvedIntegrandSaturatesAtTheSpread) {
   }
 }
 
-TEST(KronrodRulesTest, ConstantIntegrandHasNoSpreadAndTheFloorAsEstimate) {
+TEST(KronrodRules, ConstantIntegrandHasNoSpreadAndTheFloorAsEstimate) {
   const float c0 = 3.0f;
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
@@ -286,7 +286,7 @@ TEST(KronrodRulesTest, ConstantIntegrandHasNoSpreadAndTheFloorAsEstimate) {
   }
 }
 
-TEST(KronrodRulesTest, FloorIsNotAppliedToAnIntegrandBelowTheUnderflowThreshold) {
+TEST(KronrodRules, FloorIsNotAppliedToAnIntegrandBelowTheUnderflowThreshold) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     // resabs = 1e-35 < uflow / (50 epmach) = 1.97e-33.
@@ -297,7 +297,7 @@ TEST(KronrodRulesTest, FloorIsNotAppliedToAnIntegrandBelowTheUnderflowThreshold)
   }
 }
 
-TEST(KronrodRulesTest, ZeroIntegrandGivesZeroEverywhere) {
+TEST(KronrodRules, ZeroIntegrandGivesZeroEverywhere) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     const RuleOutput out = apply(
@@ -309,7 +309,7 @@ TEST(KronrodRulesTest, ZeroIntegrandGivesZeroEverywhere) {
   }
 }
 
-TEST(KronrodRulesTest, ZeroLengthIntervalGivesZeroButEvaluatesEveryPoint) {
+TEST(KronrodRules, ZeroLengthIntervalGivesZeroButEvaluatesEveryPoint) {
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
     std::vector<float> calls;
@@ -328,7 +328,7 @@ TEST(KronrodRulesTest, ZeroLengthIntervalGivesZeroButEvaluatesEveryPoint) {
   }
 }
 
-TEST(KronrodRulesTest, SwappingTheEndsNegatesOnlyTheResult) {
+TEST(KronrodRules, SwappingTheEndsNegatesOnlyTheResult) {
   auto f = [](float x) { return std::exp(x) * std::sin(3.0f * x); };
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);
@@ -343,7 +343,7 @@ TEST(KronrodRulesTest, SwappingTheEndsNegatesOnlyTheResult) {
 
 // exp on [0, 1]: every rule resolves it to float precision, and the error
 // estimate covers the true error.
-TEST(KronrodRulesTest, SmoothIntegrandIsAccurateAndItsErrorIsBounded) {
+TEST(KronrodRules, SmoothIntegrandIsAccurateAndItsErrorIsBounded) {
   const double exact = std::exp(1.0) - 1.0;
   for (const auto& c : all_pairs()) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 
 namespace {
 
@@ -72,7 +73,7 @@ int points_of(int key) {
   return k == 1 ? 15 : 10 * k + 1;
 }
 
-TEST(QagTest, SmoothPolynomialIsAcceptedAfterOneRule) {
+TEST(Qag, SmoothPolynomialIsAcceptedAfterOneRule) {
   // x^5 on [0, 1] with the 21-point rule: the estimate is the roundoff floor
   // 5.9604645e-06 * (1/6), about 9.9e-07, below the bound 0.001 / 6.
   const Outcome o = run_qag([](float x) { return x * x * x * x * x; }, 0.0f, 1.0f, 0.0f, 0.001f, 2);
@@ -84,7 +85,7 @@ TEST(QagTest, SmoothPolynomialIsAcceptedAfterOneRule) {
   EXPECT_LT(o.abserr, 1.67e-4);
 }
 
-TEST(QagTest, ZeroIntegrandReturnsAfterOneRuleForEveryKey) {
+TEST(Qag, ZeroIntegrandReturnsAfterOneRuleForEveryKey) {
   for (const int key : {-3, 0, 1, 2, 3, 4, 5, 6, 7, 9}) {
     SCOPED_TRACE(key);
     const Outcome o = run_qag([](float) { return 0.0f; }, -1.0f, 3.0f, 0.0f, 0.0f, key);
@@ -96,7 +97,7 @@ TEST(QagTest, ZeroIntegrandReturnsAfterOneRuleForEveryKey) {
   }
 }
 
-TEST(QagTest, KeyOutsideOneToSixIsClampedToTheNearestRule) {
+TEST(Qag, KeyOutsideOneToSixIsClampedToTheNearestRule) {
   // An integrand that needs bisection, so that the whole run must agree.
   auto f = [](float x) { return std::sqrt(x); };
   struct Case {
@@ -114,7 +115,7 @@ TEST(QagTest, KeyOutsideOneToSixIsClampedToTheNearestRule) {
   }
 }
 
-TEST(QagTest, LimitOfOneSubintervalReportsTheLimitEvenWhenAccurate) {
+TEST(Qag, LimitOfOneSubintervalReportsTheLimitEvenWhenAccurate) {
   for (const int key : {1, 6}) {
     SCOPED_TRACE(key);
     const Outcome o = run_qage([](float x) { return x * x; }, 0.0f, 1.0f, 0.0f, 0.001f, key, 1);
@@ -134,7 +135,7 @@ struct RequestCase {
   bool valid;
 };
 
-TEST(QagTest, OnlyTwoNegativeTolerancesAreRejected) {
+TEST(Qag, OnlyTwoNegativeTolerancesAreRejected) {
   for (const RequestCase c : {RequestCase{-1.0f, -1.0f, false}, RequestCase{-1.0f, 0.001f, true},
                               RequestCase{0.001f, -1.0f, true}, RequestCase{0.0f, 0.001f, true}}) {
     SCOPED_TRACE(testing::Message() << c.epsabs << " " << c.epsrel);
@@ -160,7 +161,7 @@ TEST(QagTest, OnlyTwoNegativeTolerancesAreRejected) {
 // 50 epmach * 1, which no zero or tiny tolerance accepts: roundoff at the
 // first step. (The floor is formed from the rule's resabs, a weight sum that
 // need not be 1 exactly: the test must recognise it whichever way it rounds.)
-TEST(QagTest, FirstApproximationAtTheRoundoffFloorAboveTheBoundIsRoundoff) {
+TEST(Qag, FirstApproximationAtTheRoundoffFloorAboveTheBoundIsRoundoff) {
   for (const float epsrel : {0.0f, 1.0e-8f}) {
     const Outcome o = run_qag([](float) { return 1.0f; }, 0.0f, 1.0f, 0.0f, epsrel, 6);
     EXPECT_EQ(o.ier, 2);
@@ -174,7 +175,7 @@ TEST(QagTest, FirstApproximationAtTheRoundoffFloorAboveTheBoundIsRoundoff) {
 
 // With a zero request the bisection runs until something stops it; every
 // rule application is counted.
-TEST(QagTest, ZeroToleranceBisectsUntilStoppedAndCountsEveryEvaluation) {
+TEST(Qag, ZeroToleranceBisectsUntilStoppedAndCountsEveryEvaluation) {
   for (const int key : {1, 3, 6}) {
     SCOPED_TRACE(key);
     // sqrt has an unbounded derivative at 0, so even the first rule is off
@@ -198,7 +199,7 @@ TEST(QagTest, ZeroToleranceBisectsUntilStoppedAndCountsEveryEvaluation) {
 // for key 1 and w <= 1.4315354e-03 x for key 6. The intervals around 1.3 are
 // dyadic, so the first parent to fail has a width in (bound / 2, bound] and
 // the narrowest subinterval left is half of that.
-TEST(QagTest, TooSmallIntervalEndsWithBadIntegrandBehaviour) {
+TEST(Qag, TooSmallIntervalEndsWithBadIntegrandBehaviour) {
   struct Case {
     int key;
     double relative_bound;
@@ -223,10 +224,10 @@ TEST(QagTest, TooSmallIntervalEndsWithBadIntegrandBehaviour) {
   }
 }
 
-TEST(QagTest, ReversedRangeNegatesTheResult) {
+TEST(Qag, ReversedRangeNegatesTheResult) {
   auto f = [](float x) {
     const double d = x - 0.3;
-    return static_cast<float>(std::cos(5.0 * x) / (d * d + 1.0e-3));
+    return static_cast<float>(quadrature::cos(5.0f * x) / (d * d + 1.0e-3));
   };
   for (const int key : {1, 2, 6}) {
     SCOPED_TRACE(key);
@@ -243,7 +244,7 @@ TEST(QagTest, ReversedRangeNegatesTheResult) {
 // After a bisection run the workspace describes the final subdivision: the
 // subintervals tile [a, b], the result and the error are their sums, and
 // iord lists them by decreasing error.
-TEST(QagTest, WorkspaceDescribesTheFinalSubdivision) {
+TEST(Qag, WorkspaceDescribesTheFinalSubdivision) {
   auto peak = [](float x) {
     const double d = x - 0.3;
     return static_cast<float>(1.0 / (d * d + 1.0e-4));
@@ -299,7 +300,7 @@ TEST(QagTest, WorkspaceDescribesTheFinalSubdivision) {
 
 // An integrand that returns NaN never meets the bound; the run must still
 // stop within its workspace and report the failure.
-TEST(QagTest, NotANumberIntegrandStopsWithinTheLimitAndReportsFailure) {
+TEST(Qag, NotANumberIntegrandStopsWithinTheLimitAndReportsFailure) {
   constexpr int limit = 20;
   const Outcome o =
       run_qage([](float x) { return x < 0.5f ? x : std::numeric_limits<float>::quiet_NaN(); }, 0.0f,

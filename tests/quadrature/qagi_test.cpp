@@ -69,7 +69,7 @@ struct TailCase {
   int calls;
 };
 
-TEST(qk15i_test, polynomial_in_t_is_integrated_exactly) {
+TEST(Qk15i, polynomial_in_t_is_integrated_exactly) {
   const TailCase cases[] = {
       {"[3, inf) on [0, 1]", 3.0f, 1, 0.0f, 1.0f, 1.0 / 3.0, 15},
       {"[3, inf) on [0.25, 0.5]", 3.0f, 1, 0.25f, 0.5f, (0.125 - 0.015625) / 3.0, 15},
@@ -100,7 +100,7 @@ TEST(qk15i_test, polynomial_in_t_is_integrated_exactly) {
 
 // The spread of t^2 about its mean 1/3 on [0, 1] is 4 / (9 sqrt 3); the
 // 15-point rule sees the kink of |t^2 - 1/3| only approximately.
-TEST(qk15i_test, spread_measures_distance_from_the_mean) {
+TEST(Qk15i, spread_measures_distance_from_the_mean) {
   const RuleOutputs o =
       apply_qk15i([](float x) { return quartic_tail(x, 0.0f); }, 0.0f, 1, 0.0f, 1.0f);
   EXPECT_NEAR(o.resasc, 4.0 / (9.0 * std::sqrt(3.0)), 5.0e-3);
@@ -109,7 +109,7 @@ TEST(qk15i_test, spread_measures_distance_from_the_mean) {
 // Centre t = 1/2 maps to x = 1; the outermost node pair t = 1/2 -+ 1/2 *
 // 0.99145538 maps to x = (1 - t) / t, about 233.06 and 0.0042906. For the
 // whole line each pair is evaluated at x1, x2, then -x1, -x2.
-TEST(qk15i_test, evaluation_order_and_mapping) {
+TEST(Qk15i, evaluation_order_and_mapping) {
   const double t1 = 0.5 - 0.5 * 0.99145538;
   const double t2 = 0.5 + 0.5 * 0.99145538;
   const double x1 = (1.0 - t1) / t1;
@@ -136,7 +136,7 @@ TEST(qk15i_test, evaluation_order_and_mapping) {
 }
 
 // qagi folds the whole line about 0 whatever bound it is given.
-TEST(qagi_test, whole_line_starts_at_plus_and_minus_one) {
+TEST(Qagi, whole_line_starts_at_plus_and_minus_one) {
   std::vector<float> calls;
   const Outcome r = run_qagi(
       [&](float x) {
@@ -151,7 +151,7 @@ TEST(qagi_test, whole_line_starts_at_plus_and_minus_one) {
   EXPECT_NEAR(r.result, std::numbers::pi, 1.0e-3 * std::numbers::pi);
 }
 
-TEST(qagi_test, exponential_tail_in_either_direction) {
+TEST(Qagi, exponential_tail_in_either_direction) {
   const Outcome right = run_qagi([](float x) { return std::exp(-x); }, 0.0f, 1, 0.0f, 1.0e-3f);
   EXPECT_NEAR(right.result, 1.0, two_ulp_at_1);
   EXPECT_EQ(right.ier, 0);
@@ -165,7 +165,7 @@ TEST(qagi_test, exponential_tail_in_either_direction) {
   EXPECT_EQ(left.neval, 75);
 }
 
-TEST(qagi_test, gaussian_over_the_whole_line_ignores_bound) {
+TEST(Qagi, gaussian_over_the_whole_line_ignores_bound) {
   const double root_pi = std::sqrt(std::numbers::pi);
   const Outcome r = run_qagi([](float x) { return std::exp(-x * x); }, 0.0f, 2, 0.0f, 1.0e-3f);
   EXPECT_NEAR(r.result, root_pi, two_ulp_at_1);
@@ -178,7 +178,7 @@ TEST(qagi_test, gaussian_over_the_whole_line_ignores_bound) {
 }
 
 // 1/x^2 on [1, inf) becomes the constant 1 over t: exact at once.
-TEST(qagi_test, inverse_square_is_exact_after_one_rule) {
+TEST(Qagi, inverse_square_is_exact_after_one_rule) {
   const Outcome r = run_qagi([](float x) { return 1.0f / (x * x); }, 1.0f, 1, 0.0f, 1.0e-3f);
   EXPECT_NEAR(r.result, 1.0, two_ulp_at_1);
   EXPECT_EQ(r.ier, 0);
@@ -187,7 +187,7 @@ TEST(qagi_test, inverse_square_is_exact_after_one_rule) {
 
 // log(x) / (1 + 100 x^2) over [0, inf): -pi ln(10) / 20, with a logarithmic
 // singularity at 0 and a peak near x = 0.1.
-TEST(qagi_test, logarithmic_singularity_with_tail) {
+TEST(Qagi, logarithmic_singularity_with_tail) {
   const double exact = -std::numbers::pi * std::log(10.0) / 20.0;
   const Outcome r = run_qagi([](float x) { return std::log(x) / (1.0f + 100.0f * x * x); }, 0.0f, 1,
                              0.0f, 1.0e-3f);
@@ -196,7 +196,7 @@ TEST(qagi_test, logarithmic_singularity_with_tail) {
   EXPECT_EQ(r.neval, 285);
 }
 
-TEST(qagi_test, zero_integrand_costs_one_rule) {
+TEST(Qagi, zero_integrand_costs_one_rule) {
   for (int inf : {-1, 1, 2}) {
     SCOPED_TRACE(inf);
     int calls = 0;
@@ -213,7 +213,7 @@ TEST(qagi_test, zero_integrand_costs_one_rule) {
   }
 }
 
-TEST(qagi_test, invalid_request_computes_nothing) {
+TEST(Qagi, invalid_request_computes_nothing) {
   int calls = 0;
   const Outcome r = run_qagi(
       [&](float x) {
@@ -230,7 +230,7 @@ TEST(qagi_test, invalid_request_computes_nothing) {
 
 // 30 calls per rule application over the whole line, 15 otherwise; the
 // slowly decaying 1/(1 + x^2) needs bisection and extrapolation.
-TEST(qagi_test, evaluation_count_matches_the_calls) {
+TEST(Qagi, evaluation_count_matches_the_calls) {
   for (int inf : {-1, 1, 2}) {
     SCOPED_TRACE(inf);
     int calls = 0;
@@ -247,7 +247,7 @@ TEST(qagi_test, evaluation_count_matches_the_calls) {
   }
 }
 
-TEST(qagi_test, divergent_tail_reports_a_failure) {
+TEST(Qagi, divergent_tail_reports_a_failure) {
   const Outcome r = run_qagi([](float x) { return 1.0f / x; }, 1.0f, 1, 0.0f, 1.0e-3f);
   EXPECT_TRUE(r.ier == 3 || r.ier == 4 || r.ier == 5) << r.ier;
 }

@@ -44,7 +44,7 @@ struct SingularAtPoint3 {
 // Integral of |x - c|^(-1/2) over [0, 1].
 double inverse_root_integral(double c) { return 2.0 * (std::sqrt(c) + std::sqrt(1.0 - c)); }
 
-TEST(qagp_test, singularity_at_a_break_point) {
+TEST(Qagp, singularity_at_a_break_point) {
   int calls = 0, at_singularity = 0;
   const Outcome r =
       run_qagp(SingularAtPoint3{&calls, &at_singularity}, 0.0f, 1.0f, {0.3f}, 0.0f, 1.0e-3f);
@@ -70,7 +70,7 @@ double log_product_integral() {
   return 0.5 * sum;
 }
 
-TEST(qagp_test, logarithmic_singularities_at_two_break_points) {
+TEST(Qagp, logarithmic_singularities_at_two_break_points) {
   const double exact = log_product_integral();
   ASSERT_NEAR(exact, 52.7407, 1.0e-4);
   const Outcome r = run_qagp(
@@ -80,7 +80,7 @@ TEST(qagp_test, logarithmic_singularities_at_two_break_points) {
   EXPECT_NEAR(r.result, exact, 1.0e-3 * exact);
 }
 
-TEST(qagp_test, break_points_in_any_order) {
+TEST(Qagp, break_points_in_any_order) {
   auto f = [](float x) { return std::log(std::abs(x - 0.25f)) + std::log(std::abs(x - 0.75f)); };
   // Integral of log|x - c| over [0, 1]: c log c + (1 - c) log(1 - c) - 1.
   auto log_integral = [](double c) { return c * std::log(c) + (1 - c) * std::log(1 - c) - 1.0; };
@@ -96,7 +96,7 @@ TEST(qagp_test, break_points_in_any_order) {
 // A duplicate break point, or one at an end of the range, makes an empty
 // piece. It contributes nothing and costs no call, so an integrand singular
 // there is never evaluated there, and the run is that of the plain split.
-TEST(qagp_test, empty_pieces_cost_nothing) {
+TEST(Qagp, empty_pieces_cost_nothing) {
   struct EmptyCase {
     const char* name;
     std::vector<float> points;
@@ -134,7 +134,7 @@ TEST(qagp_test, empty_pieces_cost_nothing) {
 // empty pieces at the end of the error order. Bisecting one would trip the
 // tiny-interval test at once and end the run as bad integrand behaviour; an
 // empty piece is never bisected, so the run stays that of the plain split.
-TEST(qagp_test, empty_pieces_are_never_bisected) {
+TEST(Qagp, empty_pieces_are_never_bisected) {
   struct IntegrandCase {
     const char* name;
     float (*f)(float);
@@ -155,7 +155,7 @@ TEST(qagp_test, empty_pieces_are_never_bisected) {
   }
 }
 
-TEST(qagp_test, singular_end_point_given_as_break_point) {
+TEST(Qagp, singular_end_point_given_as_break_point) {
   int calls_at_zero = 0;
   const Outcome r = run_qagp(
       [&](float x) {
@@ -169,7 +169,7 @@ TEST(qagp_test, singular_end_point_given_as_break_point) {
 }
 
 // A range of length 0 is one empty piece: nothing to evaluate.
-TEST(qagp_test, empty_range_returns_zero_without_calls) {
+TEST(Qagp, empty_range_returns_zero_without_calls) {
   int calls = 0;
   const Outcome r = run_qagp(
       [&](float x) {
@@ -184,7 +184,7 @@ TEST(qagp_test, empty_range_returns_zero_without_calls) {
   EXPECT_EQ(calls, 0);
 }
 
-TEST(qagp_test, invalid_input_computes_nothing) {
+TEST(Qagp, invalid_input_computes_nothing) {
   struct InvalidCase {
     const char* name;
     float a, b;
@@ -221,7 +221,7 @@ TEST(qagp_test, invalid_input_computes_nothing) {
 
 // Without break points qagp starts like qags: one 21-point rule on the
 // range, accepted for a smooth integrand.
-TEST(qagp_test, no_break_points_accepts_a_smooth_first_rule) {
+TEST(Qagp, no_break_points_accepts_a_smooth_first_rule) {
   auto f = [](float x) { return x * x * x * x * x; };
   const Outcome p = run_qagp(f, 0.0f, 1.0f, {}, 0.0f, 1.0e-3f);
   Outcome s;
@@ -233,7 +233,7 @@ TEST(qagp_test, no_break_points_accepts_a_smooth_first_rule) {
   EXPECT_NEAR(p.result, 1.0 / 6.0, 1.0e-6);
 }
 
-TEST(qagp_test, reversed_range_negates_the_result) {
+TEST(Qagp, reversed_range_negates_the_result) {
   auto quintic = [](float x) { return x * x * x * x * x; };
   const Outcome first = run_qagp(quintic, 1.0f, 0.0f, {}, 0.0f, 1.0e-3f);
   EXPECT_NEAR(first.result, -1.0 / 6.0, 1.0e-6);
@@ -255,7 +255,7 @@ TEST(qagp_test, reversed_range_negates_the_result) {
 
 // More break points than a 40-entry table would hold: 99 equally spaced
 // points, one of them at the singularity.
-TEST(qagp_test, many_break_points_are_served) {
+TEST(Qagp, many_break_points_are_served) {
   std::vector<float> points;
   for (int i = 1; i < 100; ++i) points.push_back(static_cast<float>(i) / 100.0f);
   const float c = 0.37f;
@@ -267,7 +267,7 @@ TEST(qagp_test, many_break_points_are_served) {
 
 // 499 break points fill the 500-entry list in the first pass; with no room
 // to bisect the call reports the limit, with the first-pass result.
-TEST(qagp_test, full_list_of_pieces_reports_the_limit) {
+TEST(Qagp, full_list_of_pieces_reports_the_limit) {
   // Break points on the heap, exactly as many as announced, so that a read
   // beyond them is caught by the address sanitizer.
   std::vector<float> points;

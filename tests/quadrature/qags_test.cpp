@@ -40,7 +40,7 @@ struct SingularCase {
 // for: the bisection closes in on 0 and the epsilon algorithm takes over
 // after five bisections (231 = 21 + 5 * 42 calls); bisection alone would
 // need dozens of levels for 1e-3 at x^-0.9.
-TEST(qags_test, end_point_singularities_are_extrapolated) {
+TEST(Qags, end_point_singularities_are_extrapolated) {
   const SingularCase cases[] = {
       {"x^-1/2", [](float x) { return 1.0f / std::sqrt(x); }, 2.0},
       {"log x", [](float x) { return std::log(x); }, -1.0},
@@ -56,7 +56,7 @@ TEST(qags_test, end_point_singularities_are_extrapolated) {
   }
 }
 
-TEST(qags_test, inverse_square_root_reaches_single_precision) {
+TEST(Qags, inverse_square_root_reaches_single_precision) {
   int calls_at_zero = 0;
   auto f = [&](float x) {
     if (x == 0.0f) ++calls_at_zero;
@@ -71,7 +71,7 @@ TEST(qags_test, inverse_square_root_reaches_single_precision) {
   EXPECT_EQ(calls_at_zero, 0);
 }
 
-TEST(qags_test, zero_integrand_returns_after_one_rule) {
+TEST(Qags, zero_integrand_returns_after_one_rule) {
   int calls = 0;
   const Outcome r = run_qags(
       [&](float) {
@@ -86,7 +86,7 @@ TEST(qags_test, zero_integrand_returns_after_one_rule) {
   EXPECT_EQ(calls, 21);
 }
 
-TEST(qags_test, smooth_integrand_is_accepted_after_one_rule) {
+TEST(Qags, smooth_integrand_is_accepted_after_one_rule) {
   const Outcome r = run_qags([](float x) { return x * x * x * x * x; }, 0.0f, 1.0f, 0.0f, 1.0e-3f);
   EXPECT_EQ(r.ier, 0);
   EXPECT_EQ(r.neval, 21);
@@ -95,7 +95,7 @@ TEST(qags_test, smooth_integrand_is_accepted_after_one_rule) {
 
 // The first estimate sits at the rule's roundoff floor 5.96e-6 * resabs
 // (about 1.2e-5) above the bound 2e-6 but below 1.19e-5 * resabs.
-TEST(qags_test, accuracy_below_roundoff_is_reported_at_once) {
+TEST(Qags, accuracy_below_roundoff_is_reported_at_once) {
   const Outcome r =
       run_qags([](float x) { return std::sin(x); }, 0.0f, std::numbers::pi_v<float>, 0.0f, 1.0e-6f);
   EXPECT_EQ(r.ier, 2);
@@ -103,7 +103,7 @@ TEST(qags_test, accuracy_below_roundoff_is_reported_at_once) {
   EXPECT_NEAR(r.result, 2.0f, 1.0e-5f);
 }
 
-TEST(qags_test, zero_request_ends_with_a_failure_code) {
+TEST(Qags, zero_request_ends_with_a_failure_code) {
   const Outcome r = run_qags([](float x) { return 1.0f / std::sqrt(x); }, 0.0f, 1.0f, 0.0f, 0.0f);
   EXPECT_GE(r.ier, 1);
   EXPECT_LE(r.ier, 5);
@@ -118,7 +118,7 @@ struct Request {
   int ier;
 };
 
-TEST(qags_test, accuracy_request_is_rejected_only_when_both_parts_are_negative) {
+TEST(Qags, accuracy_request_is_rejected_only_when_both_parts_are_negative) {
   const Request requests[] = {
       {-1.0f, -1.0f, 6},
       {-1.0f, 1.0e-3f, 0},
@@ -151,7 +151,7 @@ TEST(qags_test, accuracy_request_is_rejected_only_when_both_parts_are_negative) 
 
 // Bisection, extrapolation and the final choice treat a negated range
 // symmetrically, so the result is the exact negative.
-TEST(qags_test, reversed_range_negates_the_result) {
+TEST(Qags, reversed_range_negates_the_result) {
   const SingularCase cases[] = {
       {"x^-1/2", [](float x) { return 1.0f / std::sqrt(x); }, 2.0},
       {"log x", [](float x) { return std::log(x); }, -1.0},
@@ -169,7 +169,7 @@ TEST(qags_test, reversed_range_negates_the_result) {
   }
 }
 
-TEST(qags_test, evaluation_count_matches_the_calls) {
+TEST(Qags, evaluation_count_matches_the_calls) {
   struct CountCase {
     const char* name;
     float (*f)(float);
@@ -199,7 +199,7 @@ TEST(qags_test, evaluation_count_matches_the_calls) {
 // 1/x diverges at 0: the bisection closes in on 0 until a pair fails the
 // tiny-interval test (its ends within 1.0001192 of each other, or below
 // about 1e-35), some 117 levels down, long before 500 subintervals.
-TEST(qags_test, divergent_integral_reports_a_failure) {
+TEST(Qags, divergent_integral_reports_a_failure) {
   const Outcome r = run_qags([](float x) { return 1.0f / x; }, 0.0f, 1.0f, 0.0f, 1.0e-3f);
   EXPECT_TRUE(r.ier == 3 || r.ier == 5) << r.ier;
   EXPECT_TRUE(is_rule_count(r.neval));

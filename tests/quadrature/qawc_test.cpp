@@ -192,7 +192,7 @@ TEST(Qawc, OneNegativeToleranceIsAccepted) {
 }
 
 TEST(Qawc, ReversedRangeNegatesTheResult) {
-  const auto f = [](float x) { return std::exp(x); };
+  const auto f = [](float x) { return quadrature::exp(x); };
   const Outcome fwd = run_qawc(f, 0.0f, 1.0f, 0.3f, 0.0f, 1e-5f);
   const Outcome bwd = run_qawc(f, 1.0f, 0.0f, 0.3f, 0.0f, 1e-5f);
   ASSERT_EQ(fwd.ier, 0);
@@ -212,7 +212,7 @@ TEST(Qawce, LimitOneStopsAfterOneRuleWhateverTheAccuracy) {
 }
 
 TEST(Qawce, SplitPointIsMovedAwayFromThePole) {
-  const auto f = [](float x) { return std::exp(x); };
+  const auto f = [](float x) { return quadrature::exp(x); };
   // The rule on each piece is Clenshaw-Curtis (25 calls) where the pole is
   // within 1.1 half-lengths of the centre, 15-point otherwise.
   const struct {
@@ -234,7 +234,7 @@ TEST(Qawce, SplitPointIsMovedAwayFromThePole) {
 
 TEST(Qawce, ZeroToleranceNeverAcceptsTheFirstRule) {
   Workspace w;
-  const auto f = [](float x) { return std::exp(x); };
+  const auto f = [](float x) { return quadrature::exp(x); };
   const Outcome o = run_qawce(f, 0.0f, 1.0f, 0.4f, 0.0f, 0.0f, 20, w);
   EXPECT_GT(w.last, 1);
   EXPECT_TRUE(o.ier == 1 || o.ier == 2 || o.ier == 3 || o.abserr == 0.0f) << o.ier;

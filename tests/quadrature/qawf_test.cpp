@@ -76,7 +76,7 @@ double damped(double a, double omega, int integr) {
   return integr == 1 ? v.real() : v.imag();
 }
 
-float decay(float x) { return std::exp(-x); }
+float decay(float x) { return quadrature::exp(-x); }
 
 TEST(Qawf, InvalidInputComputesNothing) {
   int calls = 0;
@@ -148,7 +148,7 @@ TEST(Qawfe, CyclesHoldAnOddNumberOfHalfPeriods) {
     std::vector<float> xs;
     const auto f = [&](float x) {
       xs.push_back(x);
-      return std::exp(-x);
+      return quadrature::exp(-x);
     };
     Workspace w;
     run_qawfe(f, 0.0f, c.omega, 1, 1e-3f, w);

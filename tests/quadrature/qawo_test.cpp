@@ -116,7 +116,7 @@ TEST(Qawo, ZeroOmegaIsThePlainIntegral) {
 }
 
 TEST(Qawo, SignOfOmega) {
-  const auto f = [](float x) { return std::exp(-x) * (1.0f + x); };
+  const auto f = [](float x) { return quadrature::exp(-x) * (1.0f + x); };
   for (int integr : {1, 2}) {
     const Outcome pos = run_qawo(f, 0.0f, 3.0f, 7.0f, integr, 0.0f, 1e-5f);
     const Outcome neg = run_qawo(f, 0.0f, 3.0f, -7.0f, integr, 0.0f, 1e-5f);

@@ -200,7 +200,7 @@ TEST(Qaws, ExponentJustAboveMinusOneIsAccepted) {
 TEST(Qawse, LimitTwoStopsAfterTheTwoHalves) {
   // Halves touching a singular end take the 25-point rule, the others the
   // 15-point rule.
-  const auto f = [](float x) { return std::exp(x); };
+  const auto f = [](float x) { return quadrature::exp(x); };
   const struct {
     float alfa, beta;
     int integr, neval;
@@ -235,7 +235,7 @@ TEST(Qaws, NoSingularityMeansTheFifteenPointRuleThroughout) {
 }
 
 TEST(Qawse, ListDescribesASubdivisionOfTheRange) {
-  const auto f = [](float x) { return std::cos(20.0f * x); };
+  const auto f = [](float x) { return quadrature::cos(20.0f * x); };
   Workspace w;
   const Outcome o = run_qawse(f, 0.0f, 2.0f, -0.3f, 0.4f, 4, 0.0f, 1e-5f, limit, w);
   EXPECT_EQ(o.ier, 0);

@@ -44,7 +44,7 @@ struct Table {
   }
 };
 
-TEST(qextr_test, one_or_two_elements_return_the_newest_with_no_error_estimate) {
+TEST(Qextr, one_or_two_elements_return_the_newest_with_no_error_estimate) {
   for (int length : {1, 2}) {
     Table t;
     t.storage[0] = 0.25f;
@@ -65,7 +65,7 @@ TEST(qextr_test, one_or_two_elements_return_the_newest_with_no_error_estimate) {
 
 // S_j = 1 - 2^-j: the first extrapolation, S_1 + 1/(1/(S_2 - S_1) - 1/(S_1 - S_0)),
 // is exactly 1, and every element of the table is a small binary fraction.
-TEST(qextr_test, geometric_sequence_is_summed_exactly) {
+TEST(Qextr, geometric_sequence_is_summed_exactly) {
   Table t;
   t.start(0.0f, 0.5f);
   t.append(0.75f);
@@ -100,7 +100,7 @@ TEST(qextr_test, geometric_sequence_is_summed_exactly) {
 // The early return leaves the third history slot unwritten; the next call
 // compares against it, so its defined start value (0) enters the estimate
 // instead of whatever the caller's storage held.
-TEST(qextr_test, history_slot_skipped_by_an_early_return_reads_its_start_value) {
+TEST(Qextr, history_slot_skipped_by_an_early_return_reads_its_start_value) {
   Table t;
   t.start(0.0f, 0.5f);
   for (float s : {0.75f, 0.875f, 0.9375f}) t.append(s);
@@ -116,7 +116,7 @@ TEST(qextr_test, history_slot_skipped_by_an_early_return_reads_its_start_value) 
   EXPECT_EQ(t.history, (std::vector<float>{1.0f, 0.0f, t.result}));
 }
 
-TEST(qextr_test, constant_sequence_returns_at_once_leaving_table_and_history) {
+TEST(Qextr, constant_sequence_returns_at_once_leaving_table_and_history) {
   Table t;
   t.storage[0] = t.storage[1] = t.storage[2] = 2.5f;
   t.n = 3;
@@ -135,7 +135,7 @@ TEST(qextr_test, constant_sequence_returns_at_once_leaving_table_and_history) {
 // differences of 1 or 2 and yields exactly 2, so nothing is shortened and the
 // 24 steps all run. Step 1 has error |2 - 3| + 2 + 2 = 5, later steps
 // 0 + 1 + 2 = 3; the last of the equal errors wins.
-TEST(qextr_test, full_table_is_capped_by_dropping_the_oldest_element) {
+TEST(Qextr, full_table_is_capped_by_dropping_the_oldest_element) {
   Table t;
   for (int i = 0; i < 50; ++i) t.storage[i] = i % 2 == 0 ? 1.0f : 3.0f;
   t.n = 50;
@@ -153,7 +153,7 @@ TEST(qextr_test, full_table_is_capped_by_dropping_the_oldest_element) {
   EXPECT_EQ(t.storage[48], 3.0f);
 }
 
-TEST(qextr_test, converged_full_table_still_leaves_room_for_the_next_element) {
+TEST(Qextr, converged_full_table_still_leaves_room_for_the_next_element) {
   Table t;
   for (int i = 0; i < 50; ++i) t.storage[i] = static_cast<float>(i);
   t.storage[47] = t.storage[48] = t.storage[49] = 4.0f;
@@ -178,7 +178,7 @@ TEST(qextr_test, converged_full_table_still_leaves_room_for_the_next_element) {
 
 // Two equal neighbours in the middle of the table stop the diagonal there:
 // only the newest 2i - 1 elements are kept.
-TEST(qextr_test, close_elements_shorten_the_table) {
+TEST(Qextr, close_elements_shorten_the_table) {
   Table t;
   // Step 1 (e0 = 2, e1 = 3, e2 = 5) is regular: ss = 1/2 - 1 = -1/2 gives
   // 3 - 2 = 1 with error |1 - 5| + 2 + 1 = 7. Step 2 meets e0 = e1 = 7.

@@ -47,7 +47,7 @@ struct TableCase {
   float first, last;
 };
 
-TEST(QngTest, TablesStartAndEndWithThePublishedValues) {
+TEST(Qng, TablesStartAndEndWithThePublishedValues) {
   const TableCase cases[] = {
       {"x1", tables::x1, 0.97390652f, 0.14887434f},
       {"x2", tables::x2, 0.99565715f, 0.29439285f},
@@ -75,7 +75,7 @@ TEST(QngTest, TablesStartAndEndWithThePublishedValues) {
 // integrates even monomials on [-1, 1] exactly up to its degree (the
 // 10-point Gauss rule 19, the 21-point rule 31, the 43-point rule 64, the
 // 87-point rule 130), up to the rounding of the tables to float.
-TEST(QngTest, NestedRulesIntegrateMonomialsExactlyUpToTheirDegree) {
+TEST(Qng, NestedRulesIntegrateMonomialsExactlyUpToTheirDegree) {
   struct Node {
     double x, w;
   };
@@ -126,7 +126,7 @@ TEST(QngTest, NestedRulesIntegrateMonomialsExactlyUpToTheirDegree) {
   }
 }
 
-TEST(QngTest, IntegrandIsCalledInTheNestedOrderAndNeverTwiceAtOnePoint) {
+TEST(Qng, IntegrandIsCalledInTheNestedOrderAndNeverTwiceAtOnePoint) {
   const float a = 1.0f, b = 3.0f;
   const Outcome o = run([](float x) { return std::sqrt(x - 1.0f); }, a, b, 0.0f, 0.0f);
   ASSERT_EQ(o.neval, 87);
@@ -155,7 +155,7 @@ TEST(QngTest, IntegrandIsCalledInTheNestedOrderAndNeverTwiceAtOnePoint) {
 // x^3 on [0, 2]: the 21-point rule is exact, the raw estimate at rounding
 // level, so the estimate is the roundoff floor 5.9604645e-06 * 4 and the
 // first level is accepted.
-TEST(QngTest, LowDegreePolynomialIsAcceptedAtTheFirstLevel) {
+TEST(Qng, LowDegreePolynomialIsAcceptedAtTheFirstLevel) {
   const Outcome o = run([](float x) { return x * x * x; }, 0.0f, 2.0f, 0.0f, 1.0e-3f);
   EXPECT_EQ(o.ier, 0);
   EXPECT_EQ(o.neval, 21);
@@ -168,7 +168,7 @@ TEST(QngTest, LowDegreePolynomialIsAcceptedAtTheFirstLevel) {
 // rule is exact to 4e-12, so level 1 sees a large difference and level 2 a
 // negligible one. For x^100 the 21-point rule is off by 4e-5 and the
 // 43-point rule by 8e-15: only level 3 sees agreement.
-TEST(QngTest, EachLevelIsReachedWhenTheLowerRulesDisagree) {
+TEST(Qng, EachLevelIsReachedWhenTheLowerRulesDisagree) {
   struct Case {
     int power;
     int neval;
@@ -186,7 +186,7 @@ TEST(QngTest, EachLevelIsReachedWhenTheLowerRulesDisagree) {
   }
 }
 
-TEST(QngTest, ZeroToleranceEndsWithTheEightySevenPointRule) {
+TEST(Qng, ZeroToleranceEndsWithTheEightySevenPointRule) {
   const Outcome o = run([](float x) { return std::exp(x); }, 0.0f, 1.0f, 0.0f, 0.0f);
   EXPECT_EQ(o.ier, 1);
   EXPECT_EQ(o.neval, 87);
@@ -196,7 +196,7 @@ TEST(QngTest, ZeroToleranceEndsWithTheEightySevenPointRule) {
 }
 
 // sqrt on [0, 1] with a request no rule meets: the last level is reported.
-TEST(QngTest, EndPointSingularityMissesATightRequest) {
+TEST(Qng, EndPointSingularityMissesATightRequest) {
   const Outcome o = run([](float x) { return std::sqrt(x); }, 0.0f, 1.0f, 0.0f, 1.0e-6f);
   EXPECT_EQ(o.ier, 1);
   EXPECT_EQ(o.neval, 87);
@@ -204,7 +204,7 @@ TEST(QngTest, EndPointSingularityMissesATightRequest) {
   EXPECT_GE(o.abserr, std::abs(o.result - 2.0 / 3.0));
 }
 
-TEST(QngTest, EmptyRangeIsAcceptedAtTheFirstLevelForAnyValidRequest) {
+TEST(Qng, EmptyRangeIsAcceptedAtTheFirstLevelForAnyValidRequest) {
   for (const auto& [epsabs, epsrel] :
        {std::pair{0.0f, 0.0f}, std::pair{-1.0f, 0.0f}, std::pair{1.0e-3f, -1.0f}}) {
     const Outcome o = run([](float x) { return 1.0f + x; }, 0.5f, 0.5f, epsabs, epsrel);
@@ -215,7 +215,7 @@ TEST(QngTest, EmptyRangeIsAcceptedAtTheFirstLevelForAnyValidRequest) {
   }
 }
 
-TEST(QngTest, TwoNegativeTolerancesAreRejectedWithoutEvaluating) {
+TEST(Qng, TwoNegativeTolerancesAreRejectedWithoutEvaluating) {
   const Outcome o = run([](float x) { return x; }, 0.0f, 1.0f, -1.0f, -1.0f);
   EXPECT_EQ(o.ier, 6);
   EXPECT_EQ(o.result, 0.0f);
@@ -228,7 +228,7 @@ TEST(QngTest, TwoNegativeTolerancesAreRejectedWithoutEvaluating) {
   EXPECT_NEAR(relative_only.result, 0.5, 0.5 * result_rounding);
 }
 
-TEST(QngTest, ReversedRangeNegatesTheResult) {
+TEST(Qng, ReversedRangeNegatesTheResult) {
   auto f = [](float x) { return std::exp(x) * std::cos(4.0f * x); };
   const Outcome forward = run(f, -1.0f, 2.0f, 0.0f, 1.0e-5f);
   const Outcome backward = run(f, 2.0f, -1.0f, 0.0f, 1.0e-5f);

@@ -11,7 +11,7 @@ namespace {
 
 using quadrature::qsort;
 
-TEST(QsortTest, TwoSubintervalsAreTakenInTheOrderTheCallerPlacedThem) {
+TEST(Qsort, TwoSubintervalsAreTakenInTheOrderTheCallerPlacedThem) {
   const std::vector<float> elist{0.75f, 0.25f};
   std::vector<int> iord{0, -7};
   int maxerr = 0;
@@ -25,7 +25,7 @@ TEST(QsortTest, TwoSubintervalsAreTakenInTheOrderTheCallerPlacedThem) {
   EXPECT_EQ(ermax, 0.75f);
 }
 
-TEST(QsortTest, BisectedAndNewEntriesGoAheadOfEqualErrors) {
+TEST(Qsort, BisectedAndNewEntriesGoAheadOfEqualErrors) {
   const std::vector<float> elist{3.0f, 3.0f, 3.0f};
   std::vector<int> iord{0, 1, -7};
   int maxerr = 0;
@@ -37,7 +37,7 @@ TEST(QsortTest, BisectedAndNewEntriesGoAheadOfEqualErrors) {
   EXPECT_EQ(ermax, 3.0f);
 }
 
-TEST(QsortTest, EntryWhoseErrorGrewMovesUpToItsPlace) {
+TEST(Qsort, EntryWhoseErrorGrewMovesUpToItsPlace) {
   // Entry 2 sat at position 2 and was bisected; its larger half now has
   // error 4.5, above entry 1 (4.0) but below entry 0 (5.0). The new entry 4
   // has the smallest error.
@@ -53,7 +53,7 @@ TEST(QsortTest, EntryWhoseErrorGrewMovesUpToItsPlace) {
   EXPECT_EQ(ermax, 4.5f);
 }
 
-TEST(QsortTest, EntryWithEqualPredecessorDoesNotOvertakeIt) {
+TEST(Qsort, EntryWithEqualPredecessorDoesNotOvertakeIt) {
   const std::vector<float> elist{5.0f, 4.0f, 4.0f, 2.0f, 1.0f};
   std::vector<int> iord{0, 1, 2, 3, -7};
   int maxerr = 2;
@@ -65,7 +65,7 @@ TEST(QsortTest, EntryWithEqualPredecessorDoesNotOvertakeIt) {
   EXPECT_EQ(maxerr, 2);
 }
 
-TEST(QsortTest, BothEntriesBelowTheOrderedPartTakeItsLastTwoPositions) {
+TEST(Qsort, BothEntriesBelowTheOrderedPartTakeItsLastTwoPositions) {
   const std::vector<float> elist{0.5f, 4.0f, 3.0f, 0.25f};
   std::vector<int> iord{0, 1, 2, -7};
   int maxerr = 0;
@@ -81,7 +81,7 @@ TEST(QsortTest, BothEntriesBelowTheOrderedPartTakeItsLastTwoPositions) {
 // only the leading 503 - 253 = 250 positions are kept in order. Entry k of
 // the 252 holds error 252 - k, so iord is the identity; entry 0 is bisected
 // into halves with errors 100.5 (kept at 0) and 50.5 (new entry 252).
-TEST(QsortTest, HalfFullListKeepsOnlyTheLeadingPositionsInOrder) {
+TEST(Qsort, HalfFullListKeepsOnlyTheLeadingPositionsInOrder) {
   constexpr int limit = 500;
   std::vector<float> elist(limit, -1.0f);
   for (int k = 0; k < 252; ++k) elist[k] = static_cast<float>(252 - k);
@@ -113,7 +113,7 @@ TEST(QsortTest, HalfFullListKeepsOnlyTheLeadingPositionsInOrder) {
 
 // Drives qsort as the adaptive integrator does, with distinct pseudo-random
 // errors, and compares the order with a full sort of the list.
-TEST(QsortTest, RepeatedBisectionsKeepTheListSorted) {
+TEST(Qsort, RepeatedBisectionsKeepTheListSorted) {
   constexpr int limit = 400;
   std::vector<float> elist(limit, 0.0f);
   std::vector<int> iord(limit, -7);

@@ -126,7 +126,7 @@ void check(const IntegralCase& c, const Request& r, const IntegratorRun& run,
   EXPECT_LE(error, run.abserr + allowance);
 }
 
-TEST(QuadratureAccuracyTest, QagMeetsTheRequestWithEveryKey) {
+TEST(QuadratureAccuracy, QagMeetsTheRequestWithEveryKey) {
   int accepted = 0, runs = 0;
   for (const IntegralCase& c : cases()) {
     auto f = [&c](float x) { return static_cast<float>(c.f(x)); };
@@ -149,7 +149,7 @@ TEST(QuadratureAccuracyTest, QagMeetsTheRequestWithEveryKey) {
   EXPECT_GT(accepted, runs * 3 / 4);
 }
 
-TEST(QuadratureAccuracyTest, QngMeetsTheRequestWhenItAccepts) {
+TEST(QuadratureAccuracy, QngMeetsTheRequestWhenItAccepts) {
   int accepted = 0;
   for (const IntegralCase& c : cases()) {
     auto f = [&c](float x) { return static_cast<float>(c.f(x)); };

@@ -49,7 +49,7 @@ void fractions_between(std::span<const float> mu, std::span<const float> sigma,
 
 namespace {
 
-TEST(ReadmeExampleTest, FractionWithinOneSigmaOfTheMean) {
+TEST(ReadmeExample, FractionWithinOneSigmaOfTheMean) {
   int ier = -1;
   const float fraction = fraction_between(10.0f, 2.0f, 8.0f, 12.0f, ier);
   EXPECT_EQ(ier, 0);

@@ -15,7 +15,7 @@ struct Case {
   const char* line;
 };
 
-TEST(TimestampTest, LineForGivenClockValues) {
+TEST(Timestamp, LineForGivenClockValues) {
   const Case cases[] = {
       // Afternoon: three blanks between the year and a one-digit hour.
       {{2024, 12, 14, 15, 7, 9, 42}, "14 December 2024   3:07:09.042 PM"},
@@ -40,7 +40,7 @@ TEST(TimestampTest, LineForGivenClockValues) {
   }
 }
 
-TEST(TimestampTest, EveryMonthHasItsName) {
+TEST(Timestamp, EveryMonthHasItsName) {
   const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                          "July",    "August",   "September", "October", "November", "December"};
   for (int month = 1; month <= 12; ++month) {
@@ -49,7 +49,7 @@ TEST(TimestampTest, EveryMonthHasItsName) {
   }
 }
 
-TEST(TimestampTest, WritesOneLineOfTheCurrentTimeToStandardOutput) {
+TEST(Timestamp, WritesOneLineOfTheCurrentTimeToStandardOutput) {
   testing::internal::CaptureStdout();
   quadrature::timestamp();
   const std::string written = testing::internal::GetCapturedStdout();
@@ -59,7 +59,7 @@ TEST(TimestampTest, WritesOneLineOfTheCurrentTimeToStandardOutput) {
   EXPECT_TRUE(std::regex_match(written, layout)) << written;
 }
 
-TEST(TimestampTest, LocalClockValuesAreInRange) {
+TEST(Timestamp, LocalClockValuesAreInRange) {
   const ClockValues c = quadrature::local_clock();
   EXPECT_GE(c.year, 2000);
   EXPECT_GE(c.month, 1);

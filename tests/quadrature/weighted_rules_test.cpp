@@ -52,8 +52,12 @@ TEST(Qwgto, IsCosineOrSineOfTheRoundedProduct) {
   const float x = 0.7f;
   const float omega = 3.3f;
   const float product = x * omega;
-  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), std::cos(product));
-  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), std::sin(product));
+  // The double cosine and sine (error < 2^-52) rounded to float are the
+  // correctly rounded values here: the exact ones lie 0.096 and 0.32 ulp of
+  // float from a rounding midpoint.
+  const double wide_product = product;
+  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), static_cast<float>(std::cos(wide_product)));
+  EXPECT_EQ(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), static_cast<float>(std::sin(wide_product)));
   EXPECT_NEAR(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 1), std::cos(0.7 * 3.3), 1e-6);
   EXPECT_NEAR(qwgto(x, omega, 0.0f, 0.0f, 0.0f, 2), std::sin(0.7 * 3.3), 1e-6);
 }
@@ -144,7 +148,7 @@ TEST(Qk15w, CallsIntegrandThenWeightAtTheFifteenNodesInOrder) {
 
 TEST(Qk15w, WithUnitWeightIsTheFifteenPointRule) {
   const std::array<float (*)(float), 3> functions = {
-      [](float x) { return std::exp(x); }, [](float x) { return 1.0f / (1.0f + x * x); },
+      [](float x) { return quadrature::exp(x); }, [](float x) { return 1.0f / (1.0f + x * x); },
       [](float x) { return std::sqrt(std::abs(x)); }};
   const float ranges[][2] = {{0.0f, 1.0f}, {-3.0f, 2.0f}, {5.0f, 0.5f}};
   for (auto* g : functions) {
@@ -164,15 +168,15 @@ TEST(Qk15w, IntegratesPolynomialsOfDegree22ExactlyWithTheRoundoffFloor) {
   // The Kronrod rule integrates degree 22, the Gauss rule degree 13: for a
   // degree-13 product both agree to rounding, so abserr is the roundoff
   // floor 50 epmach resabs.
-  const auto f = [](float x) { return std::pow(x, 6.0f); };
-  const auto w = [](float x, float, float, float, float, int) { return std::pow(x, 7.0f); };
+  const auto f = [](float x) { return quadrature::pow(x, 6.0f); };
+  const auto w = [](float x, float, float, float, float, int) { return quadrature::pow(x, 7.0f); };
   const Qk15wOutput o = run_qk15w(f, w, 0, 0, 0, 0, 0, 0.0f, 2.0f);
   const double exact = std::pow(2.0, 14) / 14.0;
   EXPECT_NEAR(o.result, exact, 2e-6 * exact);
   EXPECT_NEAR(o.resabs, exact, 2e-6 * exact);
   EXPECT_FLOAT_EQ(o.abserr, 5.9604645e-06f * o.resabs);
 
-  const auto g = [](float x) { return std::pow(x, 22.0f); };
+  const auto g = [](float x) { return quadrature::pow(x, 22.0f); };
   const Qk15wOutput o22 = run_qk15w(g, unit_weight, 0, 0, 0, 0, 0, -1.0f, 1.0f);
   EXPECT_NEAR(o22.result, 2.0 / 23.0, 2e-6);
 }
@@ -233,7 +237,7 @@ TEST(Qk15w, ErrorEstimateFollowsTheScaledKronrodGaussDifference) {
 TEST(Qk15w, SmoothWeightedIntegralIsWithinItsEstimate) {
   // Integral of e^x cos(3x) over [0, 1] = (e (cos 3 + 3 sin 3) - 1) / 10.
   const double exact = (std::exp(1.0) * (std::cos(3.0) + 3.0 * std::sin(3.0)) - 1.0) / 10.0;
-  const auto f = [](float x) { return std::exp(x); };
+  const auto f = [](float x) { return quadrature::exp(x); };
   const Qk15wOutput o = run_qk15w(f, qwgto, 3.0f, 0, 0, 0, 1, 0.0f, 1.0f);
   EXPECT_LE(std::abs(o.result - exact), o.abserr);
   EXPECT_LT(o.abserr, 1e-5);

@@ -112,8 +112,9 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
     const std::size_t solved = first == 0 ? problems - 1 : problems;
     quadrature::qag_batch(fun, a_list.first(solved), b_list.first(solved), delayed_epsabs,
                           delayed_epsrel, delayed_key, chunk.out, cell.path);
-    fun(std::span<const float>(chunk.times.data(), times),
-        std::span<float>(chunk.samples.data(), times));
+    if (cell.samples)
+      fun(std::span<const float>(chunk.times.data(), times),
+          std::span<float>(chunk.samples.data(), times));
 
     std::size_t sample = 0;
     if (first == 0) start_sample = chunk.samples[sample++];
@@ -144,13 +145,15 @@ void integrate_cell(const CellInput& cell, CellSeries& series) {
       ++irdt;
       r.drch = drch;
       r.irdt = irdt;
-      // The start of year kk is the end of year kk - 1, the same time.
-      r.samples = {start_sample, chunk.samples[sample], chunk.samples[sample + 1],
-                   chunk.samples[sample + 2], chunk.samples[sample + 3]};
-      sample += 4;
-      start_sample = r.samples[4];
-      evaluations +=
-          kk == 0 ? r.neval + samples_per_record : r.neval + r.neval2 + samples_per_record - 1;
+      evaluations += kk == 0 ? r.neval : r.neval + r.neval2;
+      if (cell.samples) {
+        // The start of year kk is the end of year kk - 1, the same time.
+        r.samples = {start_sample, chunk.samples[sample], chunk.samples[sample + 1],
+                     chunk.samples[sample + 2], chunk.samples[sample + 3]};
+        sample += 4;
+        start_sample = r.samples[4];
+        evaluations += kk == 0 ? samples_per_record : samples_per_record - 1;
+      }
       series.records.push_back(r);
 
       // The series ends once its contributions have risen above the level

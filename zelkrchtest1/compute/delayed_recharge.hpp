@@ -94,6 +94,9 @@ struct CellInput {
   /// The vector path of the kernel and the integrals (the same bits on
   /// every path; it must be available on this processor).
   quadrature::SimdPath path = quadrature::widest_simd_path();
+  /// Whether the records get their kernel samples, which only the
+  /// diagnostics table shows (false: they stay 0 and cost nothing).
+  bool samples = true;
 };
 
 /// Years whose integrals and samples are computed together: the integrals
@@ -113,7 +116,8 @@ struct CellSeries {
   /// plane left (kk + 2 > 300): the records hold the years before it.
   bool out_of_planes = false;
   std::int32_t failing_kk = 0;
-  /// Calls of the kernel made for this series (by qag and for the samples).
+  /// Calls of the kernel made for this series (by qag and for the samples,
+  /// if any).
   std::int64_t kernel_evaluations = 0;
 };
 

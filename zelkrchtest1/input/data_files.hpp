@@ -31,6 +31,13 @@ inline constexpr std::int64_t year_slot(std::int32_t year) noexcept {
   return year <= last_year_of_slot_one ? 1 : static_cast<std::int64_t>(year) - 1945;
 }
 
+/// Stores a cell's value of a calendar year in its year slot of `array`
+/// (return-flow recharge, irrigation fraction): a year up to 1946 adds a
+/// third of it to slot 1, where those years average; a later year replaces
+/// its slot. `value` is the formula's unrounded value, rounded once here.
+void store_in_year_slot(RealArray3& array, std::int32_t col, std::int32_t row, std::int32_t year,
+                        double value);
+
 /// Return-flow amounts are multiplied by 1/29200 (as the nearest float) to
 /// give a recharge rate.
 inline constexpr float return_flow_factor = 3.4246575e-05f;

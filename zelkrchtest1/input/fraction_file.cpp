@@ -11,7 +11,6 @@
 
 namespace zelkrchtest1 {
 
-using quadrature::single;
 using quadrature::wide;
 using textio::decimal;
 
@@ -48,12 +47,7 @@ FractionRecords read_fraction_records(InputFile& file, RealArray3& ifrc) {
         stop_not_finite("Irrigation fraction of row " + decimal(row) + ", column " + decimal(col) +
                             ", year " + decimal(year),
                         fraction);
-      if (year <= last_year_of_slot_one) {
-        float& slot = ifrc(col, row, 1);
-        slot = single(wide(slot) + wide(fraction) / 3.0);
-      } else {
-        ifrc(col, row, year_slot(year)) = fraction;
-      }
+      store_in_year_slot(ifrc, col, row, year, wide(fraction));
     }
   });
   read.notice = end.check_rest(file, [](InputFile& f) {

@@ -191,31 +191,38 @@ std::optional<HeadFileLayout> recognise_head_layout(std::span<const unsigned cha
   return std::nullopt;
 }
 
-HeadRecord decode_head_record(std::span<const unsigned char, head_record_bytes> b) noexcept {
+namespace {
+
+/// The record header at `b`, whose two times are reals of `real_bytes`
+/// bytes (4 or 8; 8-byte times are rounded to the nearest 4-byte reals).
+HeadRecord decode_record_header(const unsigned char* b, std::int64_t real_bytes) noexcept {
+  const auto at = [b](std::int64_t offset) { return b + offset; };
+  const auto time_at = [&](std::int64_t offset) {
+    return real_bytes == 8 ? double_real_at(at(offset)) : real_at(at(offset));
+  };
+  const std::int64_t label = 8 + 2 * real_bytes;
   HeadRecord r;
-  r.kstp = integer_at(&b[0]);
-  r.kper = integer_at(&b[4]);
-  r.pertim = real_at(&b[8]);
-  r.totim = real_at(&b[12]);
-  for (std::size_t c = 0; c < r.text.size(); ++c) r.text[c] = static_cast<char>(b[16 + c]);
-  r.ncol = integer_at(&b[32]);
-  r.nrow = integer_at(&b[36]);
-  r.ilay = integer_at(&b[40]);
+  r.kstp = integer_at(at(0));
+  r.kper = integer_at(at(4));
+  r.pertim = time_at(8);
+  r.totim = time_at(8 + real_bytes);
+  for (std::size_t c = 0; c < r.text.size(); ++c)
+    r.text[c] = static_cast<char>(*at(label + static_cast<std::int64_t>(c)));
+  r.ncol = integer_at(at(label + 16));
+  r.nrow = integer_at(at(label + 20));
+  r.ilay = integer_at(at(label + 24));
   return r;
+}
+
+}  // namespace
+
+HeadRecord decode_head_record(std::span<const unsigned char, head_record_bytes> b) noexcept {
+  return decode_record_header(b.data(), 4);
 }
 
 HeadRecord decode_double_head_record(
     std::span<const unsigned char, double_head_record_bytes> b) noexcept {
-  HeadRecord r;
-  r.kstp = integer_at(&b[0]);
-  r.kper = integer_at(&b[4]);
-  r.pertim = double_real_at(&b[8]);
-  r.totim = double_real_at(&b[16]);
-  for (std::size_t c = 0; c < r.text.size(); ++c) r.text[c] = static_cast<char>(b[24 + c]);
-  r.ncol = integer_at(&b[40]);
-  r.nrow = integer_at(&b[44]);
-  r.ilay = integer_at(&b[48]);
-  return r;
+  return decode_record_header(b.data(), 8);
 }
 
 HeadFileRead read_head_file(const ModelFolder& folder, const Console& console,

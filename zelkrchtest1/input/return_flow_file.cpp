@@ -13,7 +13,6 @@
 
 namespace zelkrchtest1 {
 
-using quadrature::single;
 using quadrature::wide;
 using textio::decimal;
 
@@ -85,13 +84,7 @@ void read_return_flow_records(InputFile& file, std::int64_t nodes, RealArray3& r
         stop_not_finite("Return flow of row " + decimal(row) + ", column " + decimal(col) +
                             ", year " + decimal(year),
                         amount);
-      if (year <= last_year_of_slot_one) {
-        // The early years average into slot 1.
-        float& slot = rtrn(col, row, 1);
-        slot = single(wide(slot) + wide(amount) * wide(return_flow_factor) / 3.0);
-      } else {
-        rtrn(col, row, year_slot(year)) = single(wide(amount) * wide(return_flow_factor));
-      }
+      store_in_year_slot(rtrn, col, row, year, wide(amount) * wide(return_flow_factor));
     }
   });
   file.close();

@@ -40,11 +40,12 @@ constexpr std::size_t most_records = static_cast<std::size_t>(zelkrdt_planes) - 
 /// idle or take turns with the helpers for the CPUs.
 class CellScheduler::Pool {
  public:
-  Pool(std::span<const CellInput> cells, int threads, bool timed)
+  Pool(std::span<const CellInput> cells, int threads, bool timed, bool format_records)
       : cells_(cells),
         window_(std::min<std::size_t>(cells.size(), window_per_thread * threads)),
         slots_(std::make_unique<Slot[]>(window_)),
-        timed_(timed) {
+        timed_(timed),
+        format_records_(format_records) {
     for (int t = 1; t < threads; ++t) {
       try {
         helpers_.emplace_back([this] { help(); });
@@ -92,7 +93,7 @@ class CellScheduler::Pool {
       if (slot.failure) std::rethrow_exception(slot.failure);
       const std::string_view lines(slot.lines.get(), slot.length);
       times.formatting_seconds += slot.formatting_seconds;
-      sink.store(cells_[n], slot.series, &lines);
+      sink.store(cells_[n], slot.series, format_records_ ? &lines : nullptr);
       bool room_awaited = false;
       {
         const std::lock_guard lock(mutex_);
@@ -143,6 +144,7 @@ class CellScheduler::Pool {
     Slot& slot = slots_[n % window_];
     try {
       integrate_cell(cells_[n], slot.series);
+      if (!format_records_) return;
       const Clock::time_point start = timed_ ? Clock::now() : Clock::time_point{};
       if (!slot.lines)
         slot.lines = std::make_unique<char[]>(most_records * diagnostics_line_length);
@@ -186,6 +188,7 @@ class CellScheduler::Pool {
   std::size_t window_;
   std::unique_ptr<Slot[]> slots_;
   bool timed_;
+  bool format_records_;
   std::mutex mutex_;
   std::condition_variable slot_ready_;     // the store waits for its next cell
   std::condition_variable slot_free_;      // helpers wait for room in the window
@@ -198,11 +201,13 @@ class CellScheduler::Pool {
   std::vector<std::thread> helpers_;
 };
 
-CellScheduler::CellScheduler(std::span<const CellInput> cells, int threads, bool timed)
+CellScheduler::CellScheduler(std::span<const CellInput> cells, int threads, bool timed,
+                             bool format_records)
     : cells_(cells) {
   // The cells read nothing that the pass writes, so on several threads their
   // integrals can begin at once.
-  if (threads > 1 && cells.size() > 1) pool_ = std::make_unique<Pool>(cells, threads, timed);
+  if (threads > 1 && cells.size() > 1)
+    pool_ = std::make_unique<Pool>(cells, threads, timed, format_records);
 }
 
 CellScheduler::~CellScheduler() = default;

@@ -37,8 +37,9 @@ class CellSink {
  public:
   virtual ~CellSink() = default;
   /// Stores one cell. `lines` holds the series' diagnostics records, each
-  /// with its line end, or is null when the sink is to format them itself.
-  /// A stop thrown here ends the run of the scheduler.
+  /// with its line end, or is null when they were not formatted (on one
+  /// thread the sink formats them itself, if it writes them at all). A stop
+  /// thrown here ends the run of the scheduler.
   virtual void store(const CellInput& cell, const CellSeries& series,
                      const std::string_view* lines) = 0;
 };
@@ -49,8 +50,10 @@ class CellScheduler {
   /// threads - 1 helper threads, so that the integrals begin while the
   /// caller prepares the sink; the calling thread is the last of `threads`
   /// once it runs the scheduler. `timed`: measure the times of
-  /// ScheduleTimes.
-  CellScheduler(std::span<const CellInput> cells, int threads, bool timed);
+  /// ScheduleTimes. `format_records`: the threads that compute format the
+  /// diagnostics records too (false when no table is written).
+  CellScheduler(std::span<const CellInput> cells, int threads, bool timed,
+                bool format_records = true);
   ~CellScheduler();
   CellScheduler(const CellScheduler&) = delete;
   CellScheduler& operator=(const CellScheduler&) = delete;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,10 @@ struct CellList {
   std::exception_ptr stop;
 };
 
-CellList list_cells(const RunData& d) {
+CellList list_cells(const RunData& d, bool samples) {
   CellList list;
   CellInput cell;
+  cell.samples = samples;
   cell.kernel.pi = d.parameters.pi;
   cell.kernel.vlct = d.parameters.vlct;
   cell.kernel.dfst = d.parameters.dfst;
@@ -61,34 +63,36 @@ CellList list_cells(const RunData& d) {
 }
 
 /// Stores computed cells, strictly one after the other in cell order: the
-/// records into the diagnostics table, drch and the zelkrdt planes into the
-/// arrays. Runs on one thread only.
+/// records into the diagnostics table (if there is one), drch and the
+/// zelkrdt planes into the arrays. Runs on one thread only.
 class CellStore : public CellSink {
  public:
-  CellStore(DelayedResult& result, RunObserver* observer, DiagnosticsTable& report,
+  CellStore(DelayedResult& result, RunObserver* observer, DiagnosticsTable* report,
             ProgressLine& progress)
       : result_(result), observer_(observer), report_(report), progress_(progress) {}
 
   /// Stores a cell whose records are formatted in `lines` (all of them, line
-  /// ends included), or, when `lines` is null, formats them here.
+  /// ends included), or, when `lines` is null, formats them here; without a
+  /// table, the records are neither formatted nor written.
   void store(const CellInput& cell, const CellSeries& series,
              const std::string_view* lines) override {
-    const Clock::time_point start = timed() ? Clock::now() : Clock::time_point{};
-    if (lines != nullptr) {
-      report_.write_lines(*lines);
-    } else {
-      char* const text = report_.reserve(series.records.size() * diagnostics_line_length);
-      report_.commit(static_cast<std::size_t>(format_series(text, series) - text));
+    if (report_ != nullptr) {
+      const Clock::time_point start = timed() ? Clock::now() : Clock::time_point{};
+      if (lines != nullptr) {
+        report_->write_lines(*lines);
+      } else {
+        char* const text = report_->reserve(series.records.size() * diagnostics_line_length);
+        report_->commit(static_cast<std::size_t>(format_series(text, series) - text));
+      }
+      if (timed()) statistics_.writing_seconds += seconds_since(start);
+      report_->check();
     }
-    if (timed()) statistics_.writing_seconds += seconds_since(start);
 
     if (series.out_of_planes) {
-      // The records of the years before stay in the file; the plane of the
-      // failing year does not exist, and its bounds check stops the run.
-      report_.close();
+      // The plane of the failing year does not exist, and its bounds check
+      // stops the run (the table written so far goes with it).
       result_.zelkrdt(cell.col, cell.row, series.failing_kk + 2) = 0.0f;
     }
-    report_.check();
 
     result_.drch(cell.col, cell.row) = series.drch;
     // Plane 1 holds the delayed-years count, planes 2 ... the years'
@@ -117,7 +121,7 @@ class CellStore : public CellSink {
  private:
   DelayedResult& result_;
   RunObserver* observer_;
-  DiagnosticsTable& report_;
+  DiagnosticsTable* report_;
   ProgressLine& progress_;
   PassStatistics statistics_;
 };
@@ -125,24 +129,27 @@ class CellStore : public CellSink {
 }  // namespace
 
 void delayed_recharge_pass(const RunContext& context, RunData& data) {
-  const CellList list = list_cells(data);
+  // Without the diagnostics table, neither its records nor the kernel
+  // samples they show are made.
+  const CellList list = list_cells(data, context.diagnostics);
   // On several threads the integrals begin at once, while the arrays are
-  // reset and the diagnostics file is replaced (truncating the table of an
-  // earlier run takes time).
-  CellScheduler scheduler(list.cells, context.threads, context.observer != nullptr);
+  // reset and the diagnostics file is created.
+  CellScheduler scheduler(list.cells, context.threads, context.observer != nullptr,
+                          context.diagnostics);
 
   DelayedResult& result = data.delayed;
   result.drch.fill(0.0f);
   result.zelkrdt.fill(unwritten_marker);
-  DiagnosticsTable report(context.files);
+  std::optional<DiagnosticsTable> report;
+  if (context.diagnostics) report.emplace(context.files);
   // Shown on a terminal only; blanked out at the end or when a stop leaves.
   ProgressLine progress("delayed recharge", static_cast<std::int64_t>(list.cells.size()));
-  CellStore store(result, context.observer, report, progress);
+  CellStore store(result, context.observer, report ? &*report : nullptr, progress);
   scheduler.run(store);
   store.add_schedule_times(scheduler.times());
   progress.finish();
   if (list.stop) std::rethrow_exception(list.stop);
-  report.close();
+  if (report) report->close();
   if (context.observer != nullptr) context.observer->pass_finished(store.statistics());
 }
 

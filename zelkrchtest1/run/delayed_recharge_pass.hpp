@@ -10,7 +10,8 @@
 
 namespace zelkrchtest1 {
 
-/// Sets drch and zelkrdt of every cell and writes the diagnostics file.
+/// Sets drch and zelkrdt of every cell and writes the diagnostics file
+/// (unless the run writes none: RunContext::diagnostics).
 void delayed_recharge_pass(const RunContext& context, RunData& data);
 
 }  // namespace zelkrchtest1

@@ -16,10 +16,11 @@ struct RunData;
 struct PassStatistics {
   std::int64_t cells = 0;
   std::int64_t records = 0;
-  /// Calls of the travel-time kernel: by qag and for the record samples.
+  /// Calls of the travel-time kernel: by qag and for the record samples
+  /// (none without the diagnostics table).
   std::int64_t kernel_evaluations = 0;
   /// Time spent formatting and writing diagnostics records, summed over the
-  /// threads that did it.
+  /// threads that did it (0 without the table).
   double writing_seconds = 0.0;
   /// The times of the cell scheduler.
   ScheduleTimes scheduling;
@@ -36,7 +37,9 @@ class RunObserver {
   virtual void phase_started(RunPhase /*phase*/, const RunData& /*data*/) {}
   /// A cell of the delayed-recharge pass has been written and stored. Called
   /// on the thread that writes, in cell order, once the cell's records are
-  /// in the diagnostics table and its drch and zelkrdt are set.
+  /// in the diagnostics table (when the run writes one) and its drch and
+  /// zelkrdt are set. Without the table the records carry no kernel samples
+  /// (CellInput::samples is false).
   virtual void cell_stored(const CellInput& /*cell*/, const CellSeries& /*series*/) {}
   /// The delayed-recharge pass has ended normally.
   virtual void pass_finished(const PassStatistics& /*statistics*/) {}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "quadrature/constants.hpp"
 #include "zelkrchtest1/input/control_file.hpp"
@@ -14,7 +15,10 @@
 #include "zelkrchtest1/input/head_file.hpp"
 #include "zelkrchtest1/input/input_file.hpp"
 #include "zelkrchtest1/output/delayed_years_file.hpp"
+#include "zelkrchtest1/output/diagnostics_table.hpp"
+#include "zelkrchtest1/output/modflow6_recharge.hpp"
 #include "zelkrchtest1/output/recharge_package.hpp"
+#include "zelkrchtest1/output/result_files.hpp"
 #include "zelkrchtest1/output/summary_table.hpp"
 #include "zelkrchtest1/parallel/read_ahead.hpp"
 #include "zelkrchtest1/run/delayed_recharge_pass.hpp"
@@ -46,14 +50,24 @@ struct ReturnFlowAhead {
   std::string header;
 };
 
+/// Step 0: in a model folder, the result files of an earlier run go. A
+/// folder without the control file is left alone: the run stops at once
+/// (step 1), and a program started in the wrong folder removes nothing.
+void remove_earlier_results_of_model(const RunContext& c) {
+  std::error_code ignored;
+  if (std::filesystem::exists(c.files.path_of(ControlFile::file_name), ignored))
+    remove_earlier_results(c.files);
+}
+
 /// Step 19: the three result files, each opened, written and closed before
-/// the next.
+/// the next, and the MODFLOW 6 recharge file when asked for.
 void write_result_files(const RunContext& c, const RunData& d) {
   const std::int32_t ncol = d.dimensions.ncol;
   const std::int32_t nrow = d.dimensions.nrow;
   write_recharge_package(c.files, ncol, nrow, d.delayed.drch);
   write_summary_table(c.files, ncol, nrow, d.surface, d.water, d.delayed);
   write_delayed_years(c.files, ncol, nrow, d.delayed.zelkrdt);
+  if (c.modflow6) write_modflow6_recharge(c.files, ncol, nrow, d.delayed.drch);
 }
 
 }  // namespace
@@ -249,6 +263,8 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
   context.console.notices = &err;
   context.files.open_output = options.open_output;
   context.threads = options.threads > 0 ? options.threads : available_cpus();
+  context.diagnostics = options.diagnostics;
+  context.modflow6 = options.modflow6;
   context.observer = options.observer;
   RunData data;
   const auto finish = [&] {
@@ -263,8 +279,13 @@ int run_program(const std::filesystem::path& folder, std::ostream& out, std::ost
     return status;
   };
   try {
+    enter_step(context, data, Step::remove_earlier_results);
+    remove_earlier_results_of_model(context);
     run_input_side(context, data);
     enter_step(context, data, Step::delayed_recharge);
+    if (!context.diagnostics)
+      context.console.say(textio::list_write(
+          {"Diagnostics file " + diagnostics_file_name() + " not written (--no-diagnostics)"}));
     delayed_recharge_pass(context, data);
     enter_step(context, data, Step::write_result_files);
     write_result_files(context, data);

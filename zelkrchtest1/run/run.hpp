@@ -11,11 +11,18 @@
 
 namespace zelkrchtest1 {
 
-/// How a run is carried out; none of it changes a byte of the outputs.
+/// How a run is carried out: which optional result files it writes, and
+/// how. None of it changes a byte of the files written in any case.
 struct RunOptions {
-  /// Threads of the delayed-recharge pass; 0 for every CPU the process may
-  /// run on (so `taskset -c 0` gives a one-thread run).
+  /// Threads of the delayed-recharge pass and of the read-ahead, at most; 0
+  /// for every CPU the process may run on (so `taskset -c 0` gives a
+  /// one-thread run).
   int threads = 0;
+  /// Write the MODFLOW 6 recharge file 1946P.rcha (--modflow6).
+  bool modflow6 = false;
+  /// Write the diagnostics table QAG_integration.txt (false:
+  /// --no-diagnostics).
+  bool diagnostics = true;
   /// Optional onlooker (benchmarks, progress); see RunObserver.
   RunObserver* observer = nullptr;
   /// Opens the output files; see ModelFolder::open_output.
@@ -29,6 +36,12 @@ int available_cpus() noexcept;
 /// directory). Console lines go to `out`, stop messages to `err`. Returns the
 /// exit status: 0 at the normal end; after a stop, the stop's status, once
 /// the location line and the message are written to `err`.
+///
+/// In a model folder (one that holds the control file) the run first
+/// removes the result files of an earlier run (output/result_files.hpp), so
+/// that after a stop none is left that the run did not write itself; and
+/// each result file appears under its name only once it is complete
+/// (output/output_file.hpp).
 int run_program(const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
                 const RunOptions& options = {});
 

@@ -8,7 +8,10 @@
 namespace zelkrchtest1 {
 
 enum class Step : int {
-  none = 0,  // before the first step
+  none = -1,  // before the first step
+  // In a model folder (one with a control file), the result files of an
+  // earlier run are removed before anything is read.
+  remove_earlier_results = 0,
   open_control_file = 1,
   read_dimensions,
   derive_dimensions,
@@ -38,6 +41,8 @@ constexpr std::string_view step_title(Step step) noexcept {
   switch (step) {
     case Step::none:
       return "";
+    case Step::remove_earlier_results:
+      return "earlier results";
     case Step::open_control_file:
     case Step::close_control_file:
       return "control file";

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <bit>
+#include <cerrno>
 #include <cwchar>
 #else
 #include <sched.h>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #endif
 
 namespace zelkrchtest1::platform {
@@ -71,6 +73,41 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexce
   return _wfopen(path.c_str(), wide_mode);
 }
 
+namespace {
+
+/// The errno value whose C library text says what the last failed file
+/// operation's Windows error does.
+int last_error_as_errno() noexcept {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return 0;
+  return last_error_as_errno();
+}
+
+int remove_file(const std::filesystem::path& path) noexcept {
+  if (DeleteFileW(path.c_str()) != 0) return 0;
+  return last_error_as_errno();
+}
+
 void use_binary_standard_streams() noexcept {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -105,6 +142,14 @@ void ignore_file_size_signal() noexcept { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexcept {
   return std::fopen(path.c_str(), mode);
+}
+
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(const std::filesystem::path& path) noexcept {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 void use_binary_standard_streams() noexcept {}

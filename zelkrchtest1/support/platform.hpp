@@ -1,7 +1,7 @@
 // Everything that differs between the operating systems the program runs on
 // (Linux and Windows): the CPUs the process may use, whether a stream is a
-// terminal, writing the progress line, the file-size signal, opening files
-// and the standard streams' line ends. No other part of the program includes
+// terminal, writing the progress line, the file-size signal, opening,
+// renaming and removing files and the standard streams' line ends. No other part of the program includes
 // a system header.
 #pragma once
 
@@ -33,6 +33,19 @@ void ignore_file_size_signal() noexcept;
 /// Opens a file with a stdio mode that includes "b" (no line-end
 /// translation anywhere), taking the path in the system's own encoding.
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) noexcept;
+
+/// Renames the file `from` to `to` in the same folder, replacing a file of
+/// that name (Linux's rename does so by itself; Windows needs
+/// MOVEFILE_REPLACE_EXISTING). Returns 0, or the reason of the failure as an
+/// errno value (EACCES for a file that another program holds open, as
+/// Windows reports it), so that the message reads the same on both.
+int replace_file(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
+
+/// Removes the file `path` (not a folder). Returns 0, ENOENT when there is
+/// no such file, or the reason of the failure as an errno value (EACCES for
+/// a file that another program holds open, as Windows reports it), so that
+/// the message reads the same on both.
+int remove_file(const std::filesystem::path& path) noexcept;
 
 /// Puts standard output and standard error in binary mode, so that a line
 /// feed is written as it is and the console output has the same bytes on

@@ -71,6 +71,19 @@ char* put_nonfinite(char* out, int w, float value) noexcept {
 // gfortran does, whose output files this layer reproduces).
 bool shows_minus(float value) noexcept { return std::signbit(value); }
 
+// The start of a number of `length` characters (at most w) right-justified
+// in a field of w: the blanks before it, its sign and the 0 before its point
+// when it has one; returns where the digits go.
+char* put_number_start(char* out, int w, std::size_t length, bool negative,
+                       bool leading_zero) noexcept {
+  const std::size_t pad = static_cast<std::size_t>(w) - length;
+  std::memset(out, ' ', pad);
+  char* p = out + pad;
+  if (negative) *p++ = '-';
+  if (leading_zero) *p++ = '0';
+  return p;
+}
+
 // Right-justifies [-][integer digits].[fraction digits] in w characters.
 // An empty integer part gets the single 0 before the point only when a
 // position of the field is still free; a result wider than w is asterisks.
@@ -80,12 +93,7 @@ char* put_fixed_digits(char* out, int w, bool negative, std::string_view integer
   const bool leading_zero = integer_digits.empty() && length < static_cast<std::size_t>(w);
   if (leading_zero) ++length;
   if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
-  char* p = out;
-  const std::size_t pad = static_cast<std::size_t>(w) - length;
-  std::memset(p, ' ', pad);
-  p += pad;
-  if (negative) *p++ = '-';
-  if (leading_zero) *p++ = '0';
+  char* p = put_number_start(out, w, length, negative, leading_zero);
   p = copy_text(p, integer_digits);
   *p++ = '.';
   copy_text(p, fraction_digits);
@@ -154,12 +162,7 @@ char* put_exponent_form(char* out, int w, bool negative, const Significand& s) n
   const bool leading_zero = length < static_cast<std::size_t>(w);
   if (leading_zero) ++length;
   if (length > static_cast<std::size_t>(w)) return put_stars(out, w);
-  char* p = out;
-  const std::size_t pad = static_cast<std::size_t>(w) - length;
-  std::memset(p, ' ', pad);
-  p += pad;
-  if (negative) *p++ = '-';
-  if (leading_zero) *p++ = '0';
+  char* p = put_number_start(out, w, length, negative, leading_zero);
   *p++ = '.';
   std::memcpy(p, s.digits.data(), static_cast<std::size_t>(s.count));
   p += s.count;

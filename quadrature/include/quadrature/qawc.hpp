@@ -14,6 +14,7 @@
 #include <span>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/detail/bisection.hpp"
 #include "quadrature/integrand.hpp"
 #include "quadrature/qsort.hpp"
@@ -77,7 +78,7 @@ void qc25c(F&& f, float a, float b, float c, float& result, float& abserr, int& 
   // (1 -+ cc) up to the factor (b - a) / 2: the rounded cc loses the relative
   // accuracy of 1 + cc or 1 - cc when the pole is close to an end (by 2^-25 of
   // the length or less it even rounds onto the end and 1 -+ cc vanishes).
-  float amom0 = std::log(single(std::abs((wide(b) - wide(c)) / (wide(c) - wide(a)))));
+  float amom0 = quadrature::log(single(std::abs((wide(b) - wide(c)) / (wide(c) - wide(a)))));
   float amom1 = single(2.0 + wide(cc) * wide(amom0));
   float res12 = single(wide(cheb12[0]) * wide(amom0) + wide(cheb12[1]) * wide(amom1));
   float res24 = single(wide(cheb24[0]) * wide(amom0) + wide(cheb24[1]) * wide(amom1));

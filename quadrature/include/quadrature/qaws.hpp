@@ -167,7 +167,7 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
   const float near_power = left_end ? alfa : beta;
   const float factor = quadrature::pow(hlgth, near_power + 1.0f);
   if (far_log) {
-    for (int j = 0; j < 25; ++j) fval[j] = fval[j] * std::log(dist[j]);
+    for (int j = 0; j < 25; ++j) fval[j] = fval[j] * quadrature::log(dist[j]);
   }
 
   std::array<float, 13> cheb12{};
@@ -190,7 +190,7 @@ void qc25s(F&& f, float a, float b, float bl, float br, float alfa, float beta,
   sums(left_end ? ri : rj, res12, res24);
   if (near_log) {
     // log(h (1 -+ t)) = log(br - bl) + log((1 -+ t) / 2).
-    const float dc = std::log(single(wide(br) - wide(bl)));
+    const float dc = quadrature::log(single(wide(br) - wide(bl)));
     result = res24 * dc;
     abserr = std::abs(single((wide(res24) - wide(res12)) * wide(dc)));
     sums(left_end ? rg : rh, res12, res24);

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "quadrature/constants.hpp"
+#include "quadrature/elementary_functions.hpp"
 #include "quadrature/integrand.hpp"
 #include "quadrature/single.hpp"
 #include "quadrature/weighted_rules.hpp"
@@ -52,8 +53,8 @@ inline void qc25o_moment_row(float p, int m, int maxp1, std::span<float> chebmo)
   const double P2 = wide(p2);
   const float p22 = p2 + 2.0f;
   const double P22 = wide(p22);
-  const float sinp = std::sin(p);
-  const float cosp = std::cos(p);
+  const float sinp = quadrature::sin(p);
+  const float cosp = quadrature::cos(p);
   const double S = wide(sinp);
   const double C = wide(cosp);
 
@@ -207,8 +208,8 @@ void qc25o(F&& f, float a, float b, float omega, int integr, int nrmom, int maxp
   }
 
   const float oc = omega * centr;
-  const float conc = single(wide(hlgth) * wide(std::cos(oc)));
-  const float cons = single(wide(hlgth) * wide(std::sin(oc)));
+  const float conc = single(wide(hlgth) * wide(quadrature::cos(oc)));
+  const float cons = single(wide(hlgth) * wide(quadrature::sin(oc)));
   resasc = oflow;
   neval = 25;
 

@@ -11,11 +11,11 @@
 // `single` is the one rounding at the store. A formula with a single
 // operation may be written in float arithmetic directly (the double result
 // rounded once is the same value), but longer formulas always use the idiom.
-// Math functions are single-precision ones on float arguments. The square
-// root (std::sqrt(float), IEEE) and the library's own quadrature::exp and
-// quadrature::pow (elementary_functions.hpp) are correctly rounded, so their
-// values are the same on every platform; the remaining C library functions
-// of the weighted rules (std::log, std::sin, std::cos) are not.
+// Math functions are single-precision ones on float arguments, and every one
+// is correctly rounded, so their values are the same on every platform: the
+// square root (std::sqrt(float), IEEE) and the library's own quadrature::exp,
+// quadrature::pow, quadrature::log, quadrature::sin and quadrature::cos
+// (elementary_functions.hpp). No other C library function is called.
 #pragma once
 
 namespace quadrature {

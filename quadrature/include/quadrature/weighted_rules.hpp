@@ -57,7 +57,7 @@ inline float qwgtc(float x, float c, float /*p2*/, float /*p3*/, float /*p4*/, i
 /// single-precision cosine or sine is taken.
 inline float qwgto(float x, float omega, float /*p2*/, float /*p3*/, float /*p4*/, int integr) {
   const float omx = omega * x;
-  return integr == 2 ? std::sin(omx) : std::cos(omx);
+  return integr == 2 ? quadrature::sin(omx) : quadrature::cos(omx);
 }
 
 /// Algebraico-logarithmic weight on [a, b], with u = x - a and v = b - x:
@@ -70,8 +70,8 @@ inline float qwgts(float x, float a, float b, float alfa, float beta, int integr
   const float pu = quadrature::pow(u, alfa);
   const float pv = quadrature::pow(v, beta);
   float weight = pu * pv;
-  if (integr == 2 || integr == 4) weight = weight * std::log(u);
-  if (integr == 3 || integr == 4) weight = weight * std::log(v);
+  if (integr == 2 || integr == 4) weight = weight * quadrature::log(u);
+  if (integr == 3 || integr == 4) weight = weight * quadrature::log(v);
   return weight;
 }
 

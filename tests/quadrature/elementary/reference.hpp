@@ -1,9 +1,11 @@
-// Independent references for the correctly rounded exp and pow, and a
-// runner that spreads a sweep over all float bit patterns over the CPUs.
+// Independent references for the correctly rounded exp, pow, log, sin and
+// cos, and a runner that spreads a sweep over all float bit patterns over the
+// CPUs.
 //
-// The reference of a float result is the C library's double exp or pow
-// (error below one ulp of double, i.e. 2^-52 relative) when every value
-// within 2^-50 of it rounds to the same float; otherwise, and for every
+// The reference of a float result is the C library's double exp, pow, log,
+// sin or cos (error below one ulp of double, i.e. 2^-52 relative, for every
+// argument: glibc reduces the arguments of sin and cos exactly) when every
+// value within 2^-50 of it rounds to the same float; otherwise, and for every
 // random case, MPFR with a 24-bit precision and the float exponent range
 // rounds the exact value once (subnormals included).
 #pragma once
@@ -20,14 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "quadrature/sweep_stride.hpp"
+
 namespace elementary_reference {
 
-/// Inputs are visited with this stride (1 in the release build; the
-/// sanitizer build sweeps a prime stride so that its runs stay short).
-#ifndef ZELK_EXHAUSTIVE_STRIDE
-#define ZELK_EXHAUSTIVE_STRIDE 1
-#endif
-inline constexpr std::uint64_t stride = ZELK_EXHAUSTIVE_STRIDE;
+/// Inputs are visited with this stride (quadrature/sweep_stride.hpp: 1 in
+/// `make test-exhaustive`, else a prime).
+using sweep_stride::stride;
 
 /// MPFR's exponent range of binary32 (a thread-local setting of MPFR).
 inline void use_float_range() {
@@ -60,6 +61,18 @@ inline float mpfr_pow_float(float x, float y) {
   return r;
 }
 
+/// f(x) rounded once to float by MPFR, for f one of mpfr_log, mpfr_sin, mpfr_cos.
+inline float mpfr_float(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), float x) {
+  mpfr_t a;
+  mpfr_init2(a, 24);
+  mpfr_set_flt(a, x, MPFR_RNDN);
+  int t = f(a, a, MPFR_RNDN);
+  t = mpfr_subnormalize(a, t, MPFR_RNDN);
+  const float r = mpfr_get_flt(a, MPFR_RNDN);
+  mpfr_clear(a);
+  return r;
+}
+
 /// The float of `approx` if every value within 2^-50 of it rounds to it.
 inline bool round_if_clear(double approx, float& out) {
   // Beyond the double range the float result is infinite or zero as well.
@@ -89,6 +102,24 @@ inline float reference_pow(float x, float y) {
   return mpfr_pow_float(x, y);
 }
 
+inline float reference_log(float x) {
+  float out;
+  if (round_if_clear(std::log(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_log, x);
+}
+
+inline float reference_sin(float x) {
+  float out;
+  if (round_if_clear(std::sin(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_sin, x);
+}
+
+inline float reference_cos(float x) {
+  float out;
+  if (round_if_clear(std::cos(static_cast<double>(x)), out)) return out;
+  return mpfr_float(mpfr_cos, x);
+}
+
 /// Same bits, or both not a number.
 inline bool same(float a, float b) {
   return (a != a && b != b) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -106,11 +137,14 @@ struct Findings {
   std::vector<std::string> examples;
 };
 
-/// Calls check(x) for every float bit pattern (every stride-th one) on all
-/// CPUs; check returns an empty string when x passes, else a description.
+/// Calls check(x) for every float bit pattern (every stride-th one and the
+/// edges of every binade) on all CPUs; check returns an empty string when x
+/// passes, else a description.
 template <class Check>
 Findings sweep_all_floats(Check check) {
+  sweep_stride::announce();
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::vector<std::uint32_t> edges = sweep_stride::binade_edges();
   constexpr std::uint64_t total = std::uint64_t{1} << 32;
   Findings findings;
   std::mutex guard;
@@ -119,19 +153,20 @@ Findings sweep_all_floats(Check check) {
     pool.emplace_back([&, w] {
       use_float_range();
       Findings local;
+      const auto visit = [&](std::uint32_t bits) {
+        std::string fault = check(std::bit_cast<float>(bits));
+        if (!fault.empty()) {
+          ++local.mismatches;
+          if (local.examples.size() < 10) local.examples.push_back(std::move(fault));
+        }
+      };
       // Interleaved blocks balance the cheap and the costly ranges.
       constexpr std::uint64_t block = std::uint64_t{1} << 20;
       for (std::uint64_t start = w * block; start < total; start += threads * block) {
         const std::uint64_t first = (start + stride - 1) / stride * stride;
-        for (std::uint64_t b = first; b < start + block; b += stride) {
-          const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
-          std::string fault = check(x);
-          if (!fault.empty()) {
-            ++local.mismatches;
-            if (local.examples.size() < 10) local.examples.push_back(std::move(fault));
-          }
-        }
+        for (std::uint64_t b = first; b < start + block; b += stride) visit(static_cast<std::uint32_t>(b));
       }
+      for (std::size_t i = w; i < edges.size(); i += threads) visit(edges[i]);
       mpfr_free_cache();  // this thread's cached constants
       const std::lock_guard<std::mutex> lock(guard);
       findings.mismatches += local.mismatches;

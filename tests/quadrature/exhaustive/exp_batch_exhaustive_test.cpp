@@ -17,17 +17,13 @@
 #include "quadrature/elementary_functions.hpp"
 #include "quadrature/exp_batch.hpp"
 #include "quadrature/simd_path_fixture.hpp"
+#include "quadrature/sweep_stride.hpp"
 
 namespace {
 
 using quadrature::SimdPath;
 
-/// Inputs are visited with this stride: 1 in the release build, a prime in
-/// the sanitizer build so that its run stays short.
-#ifndef ZELK_EXHAUSTIVE_STRIDE
-#define ZELK_EXHAUSTIVE_STRIDE 1
-#endif
-constexpr std::uint64_t stride = ZELK_EXHAUSTIVE_STRIDE;
+using sweep_stride::stride;
 
 /// Same bits, or both not a number (the payload of a NaN is not compared).
 bool same(float a, float b) {
@@ -44,6 +40,8 @@ using ExpBatchPath = simd_path_fixture::PathTest;
 
 TEST_P(ExpBatchPath, EveryFloatGivesTheScalarBits) {
   const SimdPath path = GetParam();
+  sweep_stride::announce();
+  const std::vector<std::uint32_t> edges = sweep_stride::binade_edges();
   constexpr std::uint64_t total = std::uint64_t{1} << 32;
   // Spans of an odd length, so that every span ends in a partial group.
   constexpr std::uint64_t span_length = 4099;
@@ -57,11 +55,7 @@ TEST_P(ExpBatchPath, EveryFloatGivesTheScalarBits) {
       std::vector<float> x(span_length), y(span_length);
       std::uint64_t local = 0;
       std::vector<std::string> found;
-      const std::uint64_t samples = (total + stride - 1) / stride;
-      for (std::uint64_t first = w * span_length; first < samples; first += threads * span_length) {
-        const std::uint64_t n = std::min(span_length, samples - first);
-        for (std::uint64_t m = 0; m < n; ++m)
-          x[m] = std::bit_cast<float>(static_cast<std::uint32_t>((first + m) * stride));
+      const auto check_span = [&](std::uint64_t n) {  // the first n entries of x
         quadrature::exp_batch(path, std::span<const float>(x.data(), n), std::span<float>(y.data(), n));
         for (std::uint64_t m = 0; m < n; ++m) {
           const float want = quadrature::exp(x[m]);
@@ -69,7 +63,18 @@ TEST_P(ExpBatchPath, EveryFloatGivesTheScalarBits) {
           ++local;
           if (found.size() < 10) found.push_back("exp(" + hex(x[m]) + ") = " + hex(y[m]) + ", scalar " + hex(want));
         }
+      };
+      const std::uint64_t samples = (total + stride - 1) / stride;
+      for (std::uint64_t first = w * span_length; first < samples; first += threads * span_length) {
+        const std::uint64_t n = std::min(span_length, samples - first);
+        for (std::uint64_t m = 0; m < n; ++m)
+          x[m] = std::bit_cast<float>(static_cast<std::uint32_t>((first + m) * stride));
+        check_span(n);
       }
+      // This worker's share of the binade edges, as one more span.
+      std::uint64_t n = 0;
+      for (std::size_t i = w; i < edges.size(); i += threads) x[n++] = std::bit_cast<float>(edges[i]);
+      check_span(n);
       const std::lock_guard<std::mutex> lock(guard);
       mismatches += local;
       for (auto& e : found) {

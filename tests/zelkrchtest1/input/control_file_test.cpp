@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/stop_of.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 namespace zelkrchtest1 {
@@ -18,16 +19,7 @@ ControlFile control_of(std::string text) {
   return ControlFile(InputFile::from_text("rchcontrol.txt", std::move(text)));
 }
 
-template <class Body>
-Stop stop_of(Body&& body) {
-  try {
-    body();
-  } catch (const Stop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no stop";
-  return Stop("", -1);
-}
+using zelk_test::stop_of;
 
 TEST(ControlFile, NumericEntriesIgnoreTrailingCommentsAndContinueOverLines) {
   ControlFile control = control_of(

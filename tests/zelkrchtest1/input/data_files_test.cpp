@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stop_of.hpp"
 #include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
@@ -63,16 +64,7 @@ void active_cells_file(Fixture& f, InputFile& file) {
   read_active_cells_file(file, f.d.dimensions.nodes, f.water.iac);
 }
 
-template <class Reader>
-Stop stop_of(Reader&& reader) {
-  try {
-    reader();
-  } catch (const Stop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no stop";
-  return Stop("", -1);
-}
+using zelk_test::stop_of;
 
 // ---------------------------------------------------------------- zones
 

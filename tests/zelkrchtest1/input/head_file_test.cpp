@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/model_folder.hpp"
+#include "common/stop_of.hpp"
 #include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/run/run.hpp"
 #include "zelkrchtest1/support/stop.hpp"
@@ -43,16 +44,7 @@ struct Fixture {
   }
 };
 
-template <class Body>
-Stop stop_of(Body&& body) {
-  try {
-    body();
-  } catch (const Stop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no stop";
-  return Stop("", -1);
-}
+using zelk_test::stop_of;
 
 TEST(HeadFile, NameUsesThisHostsSeparator) { EXPECT_EQ(head_file_name(), "./trans/1946P.HDS"); }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "common/stop_of.hpp"
 #include "zelkrchtest1/support/stop.hpp"
 
 #ifdef __SANITIZE_ADDRESS__
@@ -20,16 +21,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 namespace zelkrchtest1 {
 namespace {
 
-template <class Access>
-Stop stop_of(Access&& access) {
-  try {
-    access();
-  } catch (const Stop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no stop";
-  return Stop("", -1);
-}
+using zelk_test::stop_of;
 
 TEST(CheckedArray, StartsZeroAndIsColumnMajorFromOne) {
   RealArray3 a = RealArray3::allocate("trate", {3, 2, 4});

@@ -7,7 +7,6 @@
 // program uses, and reads generated field texts with F10.7 and I10. The text
 // layer must produce the same characters and the same values.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <charconv>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.hpp"
 #include "zelkrchtest1/textio/field_reader.hpp"
 #include "zelkrchtest1/textio/field_writer.hpp"
 
@@ -216,24 +216,7 @@ bool exponent_beyond_gfortran_limit(std::string_view field) {
   return exponent >= 10000 || exponent <= -10000;
 }
 
-class TempFolder {
- public:
-  TempFolder()
-      : path_(fs::temp_directory_path() / ("textio_reference_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using zelk_test::TempFolder;
 
 std::vector<std::string> read_lines(const fs::path& path) {
   std::ifstream in(path);
