@@ -167,7 +167,10 @@ void BM_KernelScalar(benchmark::State& state) {
   count(state, t.size());
 }
 
-void BM_KernelBatch(benchmark::State& state, SimdPath path) {
+// The kernel on spans of `span` values: one rule application's abscissae
+// (61, as qag calls it) or eight of them at once (8 x 61, as qag_batch calls
+// it, so that every lane group is full).
+void kernel_spans(benchmark::State& state, SimdPath path, std::size_t span) {
   if (!quadrature::simd_path_available(path)) {
     state.SkipWithError("path not available on this processor");
     return;
@@ -176,36 +179,21 @@ void BM_KernelBatch(benchmark::State& state, SimdPath path) {
   const zelkrchtest1::TravelTimeKernel kernel(regional_cell(static_cast<int>(state.range(0))),
                                               path);
   std::vector<float> f(t.size());
+  const std::size_t whole = t.size() / span * span;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < t.size(); i += rule_points) {
-      kernel(std::span<const float>(&t[i], rule_points), std::span<float>(&f[i], rule_points));
-    }
-    benchmark::DoNotOptimize(f.data());
-    benchmark::ClobberMemory();
-  }
-  count(state, t.size());
-}
-
-// The kernel as qag_batch calls it: the abscissae of eight rule applications
-// at once (8 x 61 values a call), so that every lane group is full.
-void BM_KernelLockstep(benchmark::State& state, SimdPath path) {
-  if (!quadrature::simd_path_available(path)) {
-    state.SkipWithError("path not available on this processor");
-    return;
-  }
-  const std::vector<float> t = years_of(static_cast<int>(state.range(0)));
-  const zelkrchtest1::TravelTimeKernel kernel(regional_cell(static_cast<int>(state.range(0))),
-                                              path);
-  std::vector<float> f(t.size());
-  constexpr std::size_t group = 8 * rule_points;
-  const std::size_t whole = t.size() / group * group;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < whole; i += group)
-      kernel(std::span<const float>(&t[i], group), std::span<float>(&f[i], group));
+    for (std::size_t i = 0; i < whole; i += span)
+      kernel(std::span<const float>(&t[i], span), std::span<float>(&f[i], span));
     benchmark::DoNotOptimize(f.data());
     benchmark::ClobberMemory();
   }
   count(state, whole);
+}
+
+void BM_KernelBatch(benchmark::State& state, SimdPath path) {
+  kernel_spans(state, path, rule_points);
+}
+void BM_KernelLockstep(benchmark::State& state, SimdPath path) {
+  kernel_spans(state, path, 8 * rule_points);
 }
 
 // Argument 0: far before the arrivals; 1: at the peak; 2: a series' mix.
