@@ -1,5 +1,5 @@
 # Two entry points for users: `make run` and `make test`.
-.PHONY: run test build test-release test-sanitize test-exhaustive demo bench clean fuzz dist dist-test windows windows-test compare-windows deps
+.PHONY: run test build test-release test-sanitize test-exhaustive bench clean fuzz dist dist-test windows windows-test compare-windows deps
 
 PYTHON ?= python3
 DEMO   := examples/demo
