@@ -69,13 +69,13 @@ void kernel_span(const KernelContext& c, std::span<const float> t, std::span<flo
   kernel_span<quadrature::DoubleLanesSse2, Sse2Ops>(c, t, f);
 }
 
-QUADRATURE_TARGET_AVX2 [[gnu::flatten]] void kernel_batch_avx2(const KernelContext& c,
+[[gnu::flatten]] QUADRATURE_TARGET_AVX2 void kernel_batch_avx2(const KernelContext& c,
                                                                std::span<const float> t,
                                                                std::span<float> f) noexcept {
   kernel_span<quadrature::DoubleLanesAvx2, Avx2Ops>(c, t, f);
 }
 
-QUADRATURE_TARGET_AVX512 [[gnu::flatten]] void kernel_batch_avx512(const KernelContext& c,
+[[gnu::flatten]] QUADRATURE_TARGET_AVX512 void kernel_batch_avx512(const KernelContext& c,
                                                                    std::span<const float> t,
                                                                    std::span<float> f) noexcept {
   kernel_span<quadrature::DoubleLanesAvx512, Avx512Ops>(c, t, f);

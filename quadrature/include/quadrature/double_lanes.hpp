@@ -46,7 +46,7 @@
 //     template <class D>
 //     D twice_rounded(const D& x) { return rounded(x * splat<D>(2.0)); }
 //
-//     QUADRATURE_TARGET_AVX2 [[gnu::flatten]] void twice_avx2(const float* x, float* y) {
+//     [[gnu::flatten]] QUADRATURE_TARGET_AVX2 void twice_avx2(const float* x, float* y) {
 //       store_floats(y, twice_rounded(load_floats<DoubleLanesAvx2>(x)));
 //     }
 //

@@ -195,13 +195,13 @@ template <std::size_t K, std::size_t G>
   lockstep_sums<DoubleLanesSse2>(table, y, hlgth, out);
 }
 template <std::size_t K, std::size_t G>
-QUADRATURE_TARGET_AVX2 [[gnu::flatten]] void lockstep_sums_avx2(const KronrodTable<K, G>& table,
+[[gnu::flatten]] QUADRATURE_TARGET_AVX2 void lockstep_sums_avx2(const KronrodTable<K, G>& table,
                                                                 const float* y, const float* hlgth,
                                                                 LockstepRuleOutputs& out) noexcept {
   lockstep_sums<DoubleLanesAvx2>(table, y, hlgth, out);
 }
 template <std::size_t K, std::size_t G>
-QUADRATURE_TARGET_AVX512 [[gnu::flatten]] void lockstep_sums_avx512(
+[[gnu::flatten]] QUADRATURE_TARGET_AVX512 void lockstep_sums_avx512(
     const KronrodTable<K, G>& table, const float* y, const float* hlgth,
     LockstepRuleOutputs& out) noexcept {
   lockstep_sums<DoubleLanesAvx512>(table, y, hlgth, out);
