@@ -10,28 +10,13 @@
 
 #include "app/model_folder.hpp"
 #include "app/run_executable.hpp"
+#include "common/crlf_lines.hpp"
 
 namespace {
 
 using zelk_test::TempFolder;
 
 using zelk_test::tev;
-
-/// Lines of a CR LF text, without their line ends.
-std::vector<std::string> crlf_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at byte " << start;
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 /// The first number of line `n` (from 1) of the control file: nrow is
 /// entry 2, ncol entry 3.
@@ -54,8 +39,8 @@ void check_model(const std::filesystem::path& model, const std::vector<std::stri
   const std::size_t cells = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
   ASSERT_GT(cells, 0u);
 
-  const std::vector<std::string> rch = crlf_lines(folder.read(tev / "1946P.RCH"));
-  const std::vector<std::string> rcha = crlf_lines(folder.read(tev / "1946P.rcha"));
+  const std::vector<std::string> rch = zelk_test::crlf_lines(folder.read(tev / "1946P.RCH"));
+  const std::vector<std::string> rcha = zelk_test::crlf_lines(folder.read(tev / "1946P.rcha"));
   ASSERT_EQ(rch.size(), 3 + cells);
   const std::vector<std::string> head = {
       "BEGIN OPTIONS",  "  READASARRAYS", "  SAVE_FLOWS",           "END OPTIONS", "",

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "zelkrchtest1/support/checked_array.hpp"
+#include "zelkrchtest1/support/model_folder.hpp"
 
 namespace zelkrchtest1 {
 
@@ -29,5 +32,15 @@ char* put_recharge_rate(char* out, float rate) noexcept;
 /// that was to hold it; the place is the writing of that file.
 void require_recharge_rates_fit(std::int32_t ncol, std::int32_t nrow, const RealArray2& drch,
                                 const std::string& file_name);
+
+/// Writes the result file `file_name` of the model folder: the lines of
+/// `head`, then the rate of every cell of the ncol x nrow grid, one field a
+/// line, rows outer and columns inner, then the lines of `tail`. Checks the
+/// rates first (require_recharge_rates_fit), so that a rate that does not
+/// fit never opens the file.
+void write_recharge_rate_file(const ModelFolder& folder, const std::string& file_name,
+                              std::int32_t ncol, std::int32_t nrow, const RealArray2& drch,
+                              std::span<const std::string_view> head,
+                              std::span<const std::string_view> tail);
 
 }  // namespace zelkrchtest1

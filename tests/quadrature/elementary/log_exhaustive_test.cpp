@@ -5,8 +5,7 @@
 // bits), and the number of arguments that take the accurate path is printed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
+#include <cstdint>
 
 #include "elementary/reference.hpp"
 #include "quadrature/elementary_functions.hpp"
@@ -14,20 +13,8 @@
 namespace er = elementary_reference;
 
 TEST(LogExhaustive, EveryFloatIsCorrectlyRounded) {
-  std::atomic<std::uint64_t> accurate{0};
-  const er::Findings f = er::sweep_all_floats([&](float x) -> std::string {
-    std::uint64_t count = 0;
-    const float got = quadrature::log(x);
-    const float counted = quadrature::log(x, count);
-    if (count != 0) accurate += count;
-    const float want = er::reference_log(x);
-    if (er::same(got, want) && er::same(counted, want)) return {};
-    return "log(" + er::hex(x) + ") = " + er::hex(got) + " (with a counter " + er::hex(counted) +
-           "), correctly rounded " + er::hex(want);
-  });
-  for (const auto& e : f.examples) ADD_FAILURE() << e;
-  EXPECT_EQ(f.mismatches, 0u);
-  std::printf("accurate path taken for %llu of the inputs swept (stride %llu)\n",
-              static_cast<unsigned long long>(accurate.load()),
-              static_cast<unsigned long long>(er::stride));
+  er::check_every_float(
+      "log", [](float x) { return quadrature::log(x); },
+      [](float x, std::uint64_t& count) { return quadrature::log(x, count); },
+      er::reference_log);
 }

@@ -10,9 +10,11 @@
 // rounds the exact value once (subnormals included).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -177,6 +179,30 @@ Findings sweep_all_floats(Check check) {
   }
   for (auto& t : pool) t.join();
   return findings;
+}
+
+/// Checks a function of one float on every float (as sweep_all_floats):
+/// both overloads, own(x) and own(x, counter), must give the reference's
+/// bits. Reports every mismatch (the first few described) as a test failure
+/// and prints how many arguments took the accurate path.
+template <class Own, class OwnCounted, class Reference>
+void check_every_float(const char* name, Own own, OwnCounted own_counted, Reference reference) {
+  std::atomic<std::uint64_t> accurate{0};
+  const Findings f = sweep_all_floats([&](float x) -> std::string {
+    std::uint64_t count = 0;
+    const float got = own(x);
+    const float counted = own_counted(x, count);
+    if (count != 0) accurate += count;
+    const float want = reference(x);
+    if (same(got, want) && same(counted, want)) return {};
+    return std::string(name) + "(" + hex(x) + ") = " + hex(got) + " (with a counter " +
+           hex(counted) + "), correctly rounded " + hex(want);
+  });
+  for (const auto& e : f.examples) ADD_FAILURE() << e;
+  EXPECT_EQ(f.mismatches, 0u);
+  std::printf("accurate path taken for %llu of the inputs swept (stride %llu)\n",
+              static_cast<unsigned long long>(accurate.load()),
+              static_cast<unsigned long long>(stride));
 }
 
 }  // namespace elementary_reference

@@ -6,8 +6,7 @@
 // bits), and the number of arguments that take the accurate path is printed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
+#include <cstdint>
 
 #include "elementary/reference.hpp"
 #include "quadrature/elementary_functions.hpp"
@@ -15,20 +14,8 @@
 namespace er = elementary_reference;
 
 TEST(SinExhaustive, EveryFloatIsCorrectlyRounded) {
-  std::atomic<std::uint64_t> accurate{0};
-  const er::Findings f = er::sweep_all_floats([&](float x) -> std::string {
-    std::uint64_t count = 0;
-    const float got = quadrature::sin(x);
-    const float counted = quadrature::sin(x, count);
-    if (count != 0) accurate += count;
-    const float want = er::reference_sin(x);
-    if (er::same(got, want) && er::same(counted, want)) return {};
-    return "sin(" + er::hex(x) + ") = " + er::hex(got) + " (with a counter " + er::hex(counted) +
-           "), correctly rounded " + er::hex(want);
-  });
-  for (const auto& e : f.examples) ADD_FAILURE() << e;
-  EXPECT_EQ(f.mismatches, 0u);
-  std::printf("accurate path taken for %llu of the inputs swept (stride %llu)\n",
-              static_cast<unsigned long long>(accurate.load()),
-              static_cast<unsigned long long>(er::stride));
+  er::check_every_float(
+      "sin", [](float x) { return quadrature::sin(x); },
+      [](float x, std::uint64_t& count) { return quadrature::sin(x, count); },
+      er::reference_sin);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/model_folder.hpp"
+#include "common/crlf_lines.hpp"
 #include "zelkrchtest1/grid_fixture.hpp"
 #include "zelkrchtest1/output/recharge_package.hpp"
 #include "zelkrchtest1/support/stop.hpp"
@@ -37,22 +38,6 @@ struct Fixture {
     std::filesystem::create_directories(folder.path() / "TEV_test");
   }
 };
-
-/// Lines of a CR LF text (every line must end so).
-std::vector<std::string> crlf_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at byte " << start;
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 TEST(Modflow6RechargeFile, TextOfATwoByThreeGrid) {
   Fixture f(2, 3);
@@ -98,8 +83,8 @@ TEST(Modflow6RechargeFile, ValuesAreTheStringsOfTheRechargePackageFile) {
   }
   write_modflow6_recharge(f.files, 11, 7, f.drch);
   write_recharge_package(f.files, 11, 7, f.drch);
-  const std::vector<std::string> mf6 = crlf_lines(f.folder.read(rcha));
-  const std::vector<std::string> mf2005 = crlf_lines(f.folder.read(rch));
+  const std::vector<std::string> mf6 = zelk_test::crlf_lines(f.folder.read(rcha));
+  const std::vector<std::string> mf2005 = zelk_test::crlf_lines(f.folder.read(rch));
   ASSERT_EQ(mf6.size(), 8u + 77u + 1u);
   ASSERT_EQ(mf2005.size(), 3u + 77u);
   for (std::size_t n = 0; n < 77; ++n) EXPECT_EQ(mf6[8 + n], mf2005[3 + n]) << "cell " << n;
@@ -119,7 +104,7 @@ TEST(Modflow6RechargeFile, OneValuePerCellOfTheGridTheRunUses) {
     Fixture f(4, 5);
     f.drch.fill(0.00000123f);
     write_modflow6_recharge(f.files, c.ncol, c.nrow, f.drch);
-    const std::vector<std::string> lines = crlf_lines(f.folder.read(rcha));
+    const std::vector<std::string> lines = zelk_test::crlf_lines(f.folder.read(rcha));
     ASSERT_EQ(lines.size(), 8u + static_cast<std::size_t>(c.nrow * c.ncol) + 1u);
     for (std::size_t n = 8; n + 1 < lines.size(); ++n) EXPECT_EQ(lines[n], "0.00000123");
   }
