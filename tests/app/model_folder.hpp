@@ -3,6 +3,7 @@
 // of which a test may replace before the run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -185,6 +186,15 @@ inline std::vector<std::string> tiny_model_console() {
 /// they close the file (closing renames the temporary, which is not there).
 inline std::FILE* open_kept_copy(const std::filesystem::path& temporary) {
   return std::fopen((temporary.string() + ".kept").c_str(), "wb");
+}
+
+/// Names of everything in the folder's TEV_test, sorted.
+inline std::vector<std::string> tev_contents(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / tev))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 /// Copies the inputs of a generated model folder (examples/generate_dataset.py)

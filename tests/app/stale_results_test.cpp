@@ -26,18 +26,9 @@ namespace {
 using zelk_test::TempFolder;
 using zelk_test::TinyModel;
 
-const std::filesystem::path tev = "TEV_test";
+using zelk_test::tev;
 const char* const result_names[] = {"QAG_integration.txt", "1946P.RCH", "1946P.ACH",
                                     "1946P_zelkrdt.txt", "1946P.rcha"};
-
-/// Names of everything in the folder's TEV_test, sorted.
-std::vector<std::string> tev_contents(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / tev))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 zelk_test::ProgramRun run(const TempFolder& folder, const std::vector<std::string>& args = {}) {
   return zelk_test::run_executable(folder.path(), ZELK_APP_PATH, args);
@@ -99,7 +90,7 @@ TEST(StaleResults, AStopAfterAGoodRunLeavesNoResultOfTheGoodRun) {
     model.write_to(folder);
     const zelk_test::ProgramRun good = run(folder, {"--modflow6"});
     ASSERT_EQ(good.status, 0) << good.err;
-    ASSERT_EQ(tev_contents(folder).size(), 5u);
+    ASSERT_EQ(zelk_test::tev_contents(folder).size(), 5u);
     const std::string good_table = folder.read(tev / "QAG_integration.txt");
 
     c.damage(model);
@@ -109,7 +100,7 @@ TEST(StaleResults, AStopAfterAGoodRunLeavesNoResultOfTheGoodRun) {
     EXPECT_EQ(stopped.status, 2);
     EXPECT_NE(stopped.err.find("run stopped in " + std::string(c.step)), std::string::npos)
         << stopped.err;
-    EXPECT_EQ(tev_contents(folder), c.remaining);
+    EXPECT_EQ(zelk_test::tev_contents(folder), c.remaining);
     for (const std::string& name : c.remaining)
       EXPECT_NE(folder.read(tev / name), good_table) << name << " is the good run's";
   }
@@ -119,15 +110,15 @@ TEST(StaleResults, ARunAskedForFewerFilesLeavesNoneOfTheEarlierRunsOthers) {
   const TempFolder folder;
   TinyModel{}.write_to(folder);
   ASSERT_EQ(run(folder, {"--modflow6"}).status, 0);
-  EXPECT_EQ(tev_contents(folder),
+  EXPECT_EQ(zelk_test::tev_contents(folder),
             (std::vector<std::string>{"1946P.ACH", "1946P.RCH", "1946P.rcha", "1946P_zelkrdt.txt",
                                       "QAG_integration.txt"}));
   ASSERT_EQ(run(folder).status, 0);
-  EXPECT_EQ(tev_contents(folder),
+  EXPECT_EQ(zelk_test::tev_contents(folder),
             (std::vector<std::string>{"1946P.ACH", "1946P.RCH", "1946P_zelkrdt.txt",
                                       "QAG_integration.txt"}));
   ASSERT_EQ(run(folder, {"--no-diagnostics"}).status, 0);
-  EXPECT_EQ(tev_contents(folder),
+  EXPECT_EQ(zelk_test::tev_contents(folder),
             (std::vector<std::string>{"1946P.ACH", "1946P.RCH", "1946P_zelkrdt.txt"}));
 }
 
@@ -139,13 +130,13 @@ TEST(StaleResults, AFolderWithoutAControlFileIsLeftAlone) {
     folder.write(tev / name, "kept\r\n");
     folder.write(tev / (std::string(name) + ".partial"), "kept");
   }
-  const std::vector<std::string> before = tev_contents(folder);
+  const std::vector<std::string> before = zelk_test::tev_contents(folder);
   const zelk_test::ProgramRun r = run(folder);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "zelkrchtest1: run stopped in step 1 (control file), opening file 'rchcontrol.txt'\n"
             "File 'rchcontrol.txt' does not exist\n");
-  EXPECT_EQ(tev_contents(folder), before);
+  EXPECT_EQ(zelk_test::tev_contents(folder), before);
 }
 
 #ifdef ZELK_EXAMPLE_MODELS
@@ -177,12 +168,12 @@ TEST(StaleResults, ARunKilledInThePassLeavesNoFileUnderAResultsName) {
   }
   // Only the table's temporary is left: cut off, under a name no result
   // has.
-  EXPECT_EQ(tev_contents(folder), std::vector<std::string>{"QAG_integration.txt.partial"});
+  EXPECT_EQ(zelk_test::tev_contents(folder), std::vector<std::string>{"QAG_integration.txt.partial"});
 
   // The next run replaces it and ends with the complete results alone.
   const zelk_test::ProgramRun next = run(folder, {"--modflow6", "--no-diagnostics"});
   ASSERT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(tev_contents(folder), (std::vector<std::string>{"1946P.ACH", "1946P.RCH", "1946P.rcha",
+  EXPECT_EQ(zelk_test::tev_contents(folder), (std::vector<std::string>{"1946P.ACH", "1946P.RCH", "1946P.rcha",
                                                             "1946P_zelkrdt.txt"}));
 }
 #endif

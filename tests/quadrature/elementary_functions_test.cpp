@@ -14,19 +14,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "quadrature/same_float.hpp"
+
 namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
 
-/// Same bits (so +0 and -0 differ), or both not a number.
-::testing::AssertionResult same_float(float got, float want) {
-  if ((got != got && want != want) ||
-      std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << std::hexfloat << got << " instead of " << want;
-}
+using quadrature_test::same_float;
 
 struct ExpCase {
   float x;

@@ -25,16 +25,7 @@ namespace {
 
 using zelk_test::TempFolder;
 
-const std::filesystem::path tev = "TEV_test";
-
-/// Names of everything in the folder's TEV_test, sorted.
-std::vector<std::string> tev_contents(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / tev))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using zelk_test::tev;
 
 TEST(OutputFile, WrittenUnderATemporaryNameAndRenamedWhenClosed) {
   const TempFolder folder;
@@ -47,12 +38,12 @@ TEST(OutputFile, WrittenUnderATemporaryNameAndRenamedWhenClosed) {
     // While it is written the name still holds the earlier file; the new
     // text goes to the temporary beside it.
     EXPECT_EQ(folder.read(tev / "1946P.ACH"), "an earlier run's table\r\n");
-    EXPECT_EQ(tev_contents(folder), (std::vector<std::string>{"1946P.ACH", "1946P.ACH.partial"}));
+    EXPECT_EQ(zelk_test::tev_contents(folder), (std::vector<std::string>{"1946P.ACH", "1946P.ACH.partial"}));
     file.writer().write_line("second line");
     file.close();
   }
   EXPECT_EQ(folder.read(tev / "1946P.ACH"), "first line\r\nsecond line\r\n");
-  EXPECT_EQ(tev_contents(folder), std::vector<std::string>{"1946P.ACH"});
+  EXPECT_EQ(zelk_test::tev_contents(folder), std::vector<std::string>{"1946P.ACH"});
 }
 
 TEST(OutputFile, AFileNotClosedIsRemovedWithItsTemporary) {
@@ -71,7 +62,7 @@ TEST(OutputFile, AFileNotClosedIsRemovedWithItsTemporary) {
       ASSERT_TRUE(std::filesystem::exists(folder.path() / tev / "1946P.RCH.partial"));
       ASSERT_GT(std::filesystem::file_size(folder.path() / tev / "1946P.RCH.partial"), 0u);
     }
-    EXPECT_EQ(tev_contents(folder),
+    EXPECT_EQ(zelk_test::tev_contents(folder),
               earlier ? std::vector<std::string>{"1946P.RCH"} : std::vector<std::string>{});
     if (earlier) {
       EXPECT_EQ(folder.read(tev / "1946P.RCH"), "earlier\r\n");
@@ -140,7 +131,7 @@ TEST(ResultFiles, AnEarlierRunsResultsAndTemporariesAreRemovedAndNothingElse) {
   std::vector<std::string> expected = kept;
   expected.push_back("1946P.rcha");
   std::sort(expected.begin(), expected.end());
-  std::vector<std::string> left = tev_contents(folder);
+  std::vector<std::string> left = zelk_test::tev_contents(folder);
 #ifdef _WIN32
   // Names differ in case only on Linux: Windows has one file 1946P.ACH.
   std::erase(expected, "1946p.ach");
