@@ -38,16 +38,19 @@ inline void use_float_range() {
   mpfr_set_emax(128);
 }
 
-inline float mpfr_exp_float(float x) {
+/// f(x) rounded once to float by MPFR, for f one of mpfr_exp, mpfr_log, mpfr_sin, mpfr_cos.
+inline float mpfr_float(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), float x) {
   mpfr_t a;
   mpfr_init2(a, 24);
   mpfr_set_flt(a, x, MPFR_RNDN);
-  int t = mpfr_exp(a, a, MPFR_RNDN);
+  int t = f(a, a, MPFR_RNDN);
   t = mpfr_subnormalize(a, t, MPFR_RNDN);
   const float r = mpfr_get_flt(a, MPFR_RNDN);
   mpfr_clear(a);
   return r;
 }
+
+inline float mpfr_exp_float(float x) { return mpfr_float(mpfr_exp, x); }
 
 inline float mpfr_pow_float(float x, float y) {
   mpfr_t a, b;
@@ -60,18 +63,6 @@ inline float mpfr_pow_float(float x, float y) {
   const float r = mpfr_get_flt(a, MPFR_RNDN);
   mpfr_clear(a);
   mpfr_clear(b);
-  return r;
-}
-
-/// f(x) rounded once to float by MPFR, for f one of mpfr_log, mpfr_sin, mpfr_cos.
-inline float mpfr_float(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), float x) {
-  mpfr_t a;
-  mpfr_init2(a, 24);
-  mpfr_set_flt(a, x, MPFR_RNDN);
-  int t = f(a, a, MPFR_RNDN);
-  t = mpfr_subnormalize(a, t, MPFR_RNDN);
-  const float r = mpfr_get_flt(a, MPFR_RNDN);
-  mpfr_clear(a);
   return r;
 }
 
